@@ -1,0 +1,71 @@
+// The small interface that a backend (SDL, headless) implements. The core
+// never talks to a window system, GPU or sound device directly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fz/renderer.h"
+#include "fz/types.h"
+
+namespace fz {
+
+// A texture as the backend made it: pixel size plus the backend's handle.
+struct BackendTexture {
+    int width = 0;
+    int height = 0;
+    void* handle = nullptr;
+};
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+struct TextStyle {
+    std::string fontFile;  // full path
+    float fontSize = 12.0f;
+    Color3B color;
+    TextHAlignment hAlign = TextHAlignment::LEFT;
+    TextVAlignment vAlign = TextVAlignment::TOP;
+    Size dimensions;  // zero: as large as the text
+};
+
+class GraphicsBackend {
+public:
+    virtual ~GraphicsBackend() = default;
+    // Decodes picture bytes (already decrypted). False when they are no picture.
+    virtual bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) = 0;
+    // Renders a text into a texture, sized in design points.
+    virtual bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) = 0;
+    virtual void destroyTexture(BackendTexture& texture) = 0;
+    // Draws one frame from the renderer's batches.
+    virtual void present(const Renderer& renderer, const Color4B& clearColor) = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+    virtual void stopMusic(bool releaseData) = 0;
+    virtual void pauseMusic() = 0;
+    virtual void resumeMusic() = 0;
+    virtual bool isMusicPlaying() const = 0;
+    virtual void preloadEffect(const std::string& fullPath) = 0;
+    virtual unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void stopAllEffects() = 0;
+};
+
+// What the running backend provides. Installed once at start-up by the host.
+struct Platform {
+    GraphicsBackend* graphics = nullptr;
+    AudioBackend* audio = nullptr;
+    // Size of the screen (window) in pixels.
+    Size frameSize;
+    // Default writable directory (per-user data folder), with trailing '/'.
+    std::string writablePath;
+
+    static void install(const Platform& platform);
+    static Platform& get();
+};
+
+}  // namespace fz

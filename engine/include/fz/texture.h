@@ -1,0 +1,123 @@
+// Textures, sprite frames and their caches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fz/platform.h"
+#include "fz/ref.h"
+#include "fz/types.h"
+
+namespace fz {
+
+class Texture2D : public Ref {
+public:
+    // Wraps a backend texture; the texture destroys it when released.
+    static Texture2D* create(const BackendTexture& backendTexture, const std::string& key);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return texture_.width; }
+    int getPixelsHigh() const { return texture_.height; }
+    Size getContentSize() const;
+    const std::string& getKey() const { return key_; }
+    void* getBackendHandle() const { return texture_.handle; }
+
+private:
+    Texture2D() = default;
+    BackendTexture texture_;
+    std::string key_;
+};
+
+// Textures by file name. Picture files may be plain PNG/JPEG or wrapped in the
+// engine's encrypted container (see docs/TEXTURE_PACK.md); the key is needed
+// for the latter.
+class TextureCache {
+public:
+    static TextureCache& getInstance();
+
+    // Loads (once) the picture found through the search paths; the key is the
+    // name as given. Null, with one log line, when the file is missing or bad.
+    Texture2D* addImage(const std::string& fileName);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeAllTextures();
+
+    // The 128-bit key of the encrypted container, one 32-bit part at a time.
+    void setDecryptKeyPart(int index, uint32_t value);
+    const uint32_t* getDecryptKey() const { return key_; }
+
+private:
+    std::unordered_map<std::string, Texture2D*> textures_;
+    uint32_t key_[4] = {0, 0, 0, 0};
+};
+
+// Encrypted container: "FZTX", payload length (u32 LE), 8-byte nonce, payload
+// XORed with an XTEA-CTR key stream. Used by the asset tool and the loader.
+bool isPackedTexture(const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> packTexture(const std::vector<unsigned char>& plain, const uint32_t key[4],
+                                       uint64_t nonce);
+// False when the container is damaged.
+bool unpackTexture(const std::vector<unsigned char>& packed, const uint32_t key[4],
+                   std::vector<unsigned char>& plain);
+
+class SpriteFrame : public Ref {
+public:
+    // A rectangle of a picture file (loaded through the texture cache).
+    static SpriteFrame* create(const std::string& fileName, const Rect& rect);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
+    ~SpriteFrame() override;
+
+    Texture2D* getTexture() const { return texture_; }
+    // Rectangle in texture pixels, origin top left.
+    const Rect& getRect() const { return rect_; }
+    bool isRotated() const { return rotated_; }
+    const Vec2& getOffset() const { return offset_; }
+    const Size& getOriginalSize() const { return originalSize_; }
+    void setRotated(bool rotated) { rotated_ = rotated; }
+    void setOffset(const Vec2& offset) { offset_ = offset; }
+    void setOriginalSize(const Size& size) { originalSize_ = size; }
+
+private:
+    SpriteFrame() = default;
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size originalSize_;
+};
+
+// Frames by name, read from atlases in the XML property-list format
+// (docs/ATLAS_FORMAT.md).
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& getInstance();
+
+    // Loads every frame of the atlas; the texture is the atlas's
+    // "textureFileName" next to the plist. Logs once and loads nothing when
+    // the file is missing or damaged. Loading the same atlas again is a no-op.
+    void addSpriteFramesWithFile(const std::string& plistFile);
+    // Parses atlas text into name -> frame descriptions without touching the
+    // texture cache; exposed for tests and tools.
+    struct FrameInfo {
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size sourceSize;
+    };
+    static bool parseAtlas(const std::string& plistText, std::map<std::string, FrameInfo>& frames,
+                           std::string& textureFileName);
+
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Null (and one log line per name) when no such frame is loaded.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    bool isAtlasLoaded(const std::string& plistFile) const;
+    void removeAllSpriteFrames();
+
+private:
+    std::unordered_map<std::string, SpriteFrame*> frames_;
+    std::vector<std::string> loadedAtlases_;
+};
+
+}  // namespace fz
