@@ -2,6 +2,7 @@
 // never talks to a window system, GPU or sound device directly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ struct Platform {
     Size frameSize;
     // Default writable directory (per-user data folder), with trailing '/'.
     std::string writablePath;
+    // Opens the window for a display view that asks for `requested` pixels;
+    // returns the frame size actually used (a host option may override it).
+    // Unset: no window, the requested size is used.
+    std::function<Size(const std::string& title, const Size& requested)> openWindow;
 
     static void install(const Platform& platform);
     static Platform& get();

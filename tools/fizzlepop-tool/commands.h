@@ -1,0 +1,16 @@
+// The command groups of fizzlepop-tool. Each takes the arguments after its
+// own name and returns the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+// encode [TEXT] / decode [TEXT]
+int runEncode(const Args& args);
+int runDecode(const Args& args);
+// save show|export|import ...
+int runSave(const Args& args);
+// level decode|encode|show|check ...
+int runLevel(const Args& args);
