@@ -67,6 +67,9 @@ private:
         float colorDelta[4] = {0, 0, 0, 0};
     };
     void emitOne();
+    void emitForStep(float dt);
+    void advanceParticles(float dt);
+    void removeSelfIfFinished();
     float randomMinus1To1();
 
     ParticleConfig config_;
@@ -75,6 +78,8 @@ private:
     float elapsed_ = 0.0f;
     float emitCounter_ = 0.0f;
     bool active_ = true;
+    // Still emitting; particles already out live on after stopSystem.
+    bool emitting_ = true;
     bool autoRemove_ = false;
     uint32_t randomState_ = 0x12345678u;
 };

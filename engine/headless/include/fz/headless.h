@@ -59,6 +59,7 @@ public:
 private:
     std::vector<AudioCall> calls_;
     bool musicPlaying_ = false;
+    bool musicLoaded_ = false;  // played and not stopped: resume has something to resume
     unsigned int nextId_ = 1;
 };
 

@@ -1,0 +1,212 @@
+#include "fz/file_utils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "fz/log.h"
+
+namespace fz {
+
+namespace {
+
+std::string withTrailingSlash(const std::string& directory) {
+    if (directory.empty() || directory.back() == '/') return directory;
+    return directory + "/";
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+template <typename Container>
+bool readWholeFile(const std::string& path, Container& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A rename is only durable once the directory entry itself reached the disk.
+void syncDirectory(const std::string& directory) {
+    FILE* dir = std::fopen(directory.c_str(), "r");
+    if (!dir) return;
+    fsync(fileno(dir));
+    std::fclose(dir);
+}
+
+bool writeAndSync(const std::string& content, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const std::string& path : paths) searchPaths_.push_back(withTrailingSlash(path));
+    purgeCachedEntries();
+}
+
+// A path already in the list moves rather than appearing twice, so a launch
+// handler that runs again does not grow the list.
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string normalized = withTrailingSlash(path);
+    searchPaths_.erase(std::remove(searchPaths_.begin(), searchPaths_.end(), normalized), searchPaths_.end());
+    if (front) {
+        searchPaths_.insert(searchPaths_.begin(), normalized);
+    } else {
+        searchPaths_.push_back(normalized);
+    }
+    purgeCachedEntries();
+}
+
+void FileUtils::setResourceRoot(const std::string& directory) {
+    resourceRoot_ = directory.empty() ? "./" : withTrailingSlash(directory);
+    purgeCachedEntries();
+}
+
+void FileUtils::setSearchPathAlias(const std::string& relativePath, const std::string& directory) {
+    std::string key = withTrailingSlash(relativePath);
+    if (directory.empty()) {
+        aliases_.erase(key);
+    } else {
+        aliases_[key] = withTrailingSlash(directory);
+    }
+    purgeCachedEntries();
+}
+
+void FileUtils::setWritablePath(const std::string& directory) {
+    writablePath_ = withTrailingSlash(directory);
+    if (!writablePath_.empty() && !createDirectory(writablePath_)) {
+        log("cannot create the writable directory %s", writablePath_.c_str());
+    }
+}
+
+std::string FileUtils::resolve(const std::string& searchPath) const {
+    if (isAbsolute(searchPath)) return searchPath;
+    // The longest matching alias wins, so "res/" and "res/fonts/" can differ.
+    const std::pair<const std::string, std::string>* best = nullptr;
+    for (const auto& alias : aliases_) {
+        bool matches = searchPath.compare(0, alias.first.size(), alias.first) == 0;
+        if (matches && (!best || alias.first.size() > best->first.size())) best = &alias;
+    }
+    if (best) return best->second + searchPath.substr(best->first.size());
+    return resourceRoot_ + searchPath;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    auto cached = fullPathCache_.find(name);
+    if (cached != fullPathCache_.end()) return cached->second;
+
+    std::string found;
+    if (isAbsolute(name)) {
+        if (isRegularFile(name)) found = name;
+    } else {
+        for (const std::string& searchPath : searchPaths_) {
+            std::string candidate = resolve(searchPath) + name;
+            if (isRegularFile(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+        if (found.empty() && isRegularFile(resourceRoot_ + name)) found = resourceRoot_ + name;
+    }
+    // Misses stay uncached: a file written later must be found without a purge.
+    if (!found.empty()) fullPathCache_[name] = found;
+    return found;
+}
+
+void FileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::getFileExtension(const std::string& path) const {
+    std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string content;
+    std::string path = fullPathForFilename(name);
+    if (path.empty() || !readWholeFile(path, content)) return "";
+    return content;
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::vector<unsigned char> content;
+    std::string path = fullPathForFilename(name);
+    if (path.empty() || !readWholeFile(path, content)) return {};
+    return content;
+}
+
+bool FileUtils::writeStringToFile(const std::string& content, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    std::string temporary = fullPath + ".tmp";
+    if (!writeAndSync(content, temporary) || std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    syncDirectory(directoryOf(fullPath));
+    return true;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::size_t end = slash == std::string::npos ? path.size() : slash;
+        partial = path.substr(0, end);
+        if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return isDirectory(path);
+}
+
+}  // namespace fz
