@@ -1,0 +1,492 @@
+// Result screen (over/), pause menu and header buttons (pause/), the shop and
+// buying pop-ups (shopping/), the tips (tip/) and the editor's button.
+// Sprite positions in the game are bottom-up; cairo draws top-down, so a
+// position (x, y) inside a picture of height H is drawn at (x, H - y).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "book.h"
+
+namespace art {
+
+namespace {
+
+const Color INK = hex(0x5a2a6a);
+const Color PANEL_TOP = hex(0xfff8e8), PANEL_BOTTOM = hex(0xffe2b8), PANEL_BORDER = hex(0xc9762a);
+
+void paperPanel(cairo_t* cr, double w, double h) {
+    panel(cr, 8, 8, w - 16, h - 20, 40, PANEL_TOP, PANEL_BOTTOM, PANEL_BORDER);
+}
+
+void label(cairo_t* cr, const std::string& text, double x, double y, double size, Align align = Align::CENTER) {
+    outlinedText(cr, text, x, y, size, INK, hex(0xffffff), 0, align);
+}
+
+void slot(cairo_t* cr, double x, double y, double w, double h) {
+    roundRect(cr, x, y, w, h, h / 2);
+    setColor(cr, hex(0x8a4a1a, 0.18));
+    cairo_fill(cr);
+}
+
+void iconPlay(cairo_t* cr, double cx, double cy, double s) {
+    cairo_move_to(cr, cx - s * 0.35, cy - s * 0.5);
+    cairo_line_to(cr, cx + s * 0.5, cy);
+    cairo_line_to(cr, cx - s * 0.35, cy + s * 0.5);
+    cairo_close_path(cr);
+}
+
+void whiteIcon(cairo_t* cr, const Color& edge) {
+    setColor(cr, edge);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xffffff));
+    cairo_fill(cr);
+}
+
+void iconReplay(cairo_t* cr, double cx, double cy, double s, const Color& edge) {
+    cairo_set_line_width(cr, s * 0.2);
+    cairo_arc(cr, cx, cy, s * 0.42, -0.3 * M_PI, 1.35 * M_PI);
+    setColor(cr, edge);
+    cairo_set_line_width(cr, s * 0.2 + 6);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xffffff));
+    cairo_set_line_width(cr, s * 0.2);
+    cairo_stroke(cr);
+    double ax = cx + s * 0.42 * std::cos(-0.3 * M_PI), ay = cy + s * 0.42 * std::sin(-0.3 * M_PI);
+    cairo_move_to(cr, ax - s * 0.3, ay - s * 0.12);
+    cairo_line_to(cr, ax + s * 0.12, ay + s * 0.28);
+    cairo_line_to(cr, ax + s * 0.22, ay - s * 0.28);
+    cairo_close_path(cr);
+    whiteIcon(cr, edge);
+}
+
+void iconMenu(cairo_t* cr, double cx, double cy, double s, const Color& edge) {
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) roundRect(cr, cx - s * 0.42 + c * s * 0.46, cy - s * 0.42 + r * s * 0.46, s * 0.38, s * 0.38, s * 0.08);
+    whiteIcon(cr, edge);
+}
+
+void iconSpeaker(cairo_t* cr, double cx, double cy, double s, const Color& edge) {
+    cairo_move_to(cr, cx - s * 0.45, cy - s * 0.16);
+    cairo_line_to(cr, cx - s * 0.2, cy - s * 0.16);
+    cairo_line_to(cr, cx + s * 0.1, cy - s * 0.42);
+    cairo_line_to(cr, cx + s * 0.1, cy + s * 0.42);
+    cairo_line_to(cr, cx - s * 0.2, cy + s * 0.16);
+    cairo_line_to(cr, cx - s * 0.45, cy + s * 0.16);
+    cairo_close_path(cr);
+    whiteIcon(cr, edge);
+    for (int k = 1; k <= 2; ++k) {
+        cairo_arc(cr, cx + s * 0.1, cy, s * 0.2 * k, -0.3 * M_PI, 0.3 * M_PI);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, s * 0.09);
+        cairo_stroke(cr);
+    }
+}
+
+void iconNote(cairo_t* cr, double cx, double cy, double s, const Color& edge) {
+    cairo_arc(cr, cx - s * 0.22, cy + s * 0.28, s * 0.17, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx + s * 0.3, cy + s * 0.18, s * 0.17, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, cx - s * 0.1, cy + s * 0.28);
+    cairo_line_to(cr, cx - s * 0.1, cy - s * 0.38);
+    cairo_line_to(cr, cx + s * 0.42, cy - s * 0.5);
+    cairo_line_to(cr, cx + s * 0.42, cy + s * 0.18);
+    cairo_line_to(cr, cx + s * 0.32, cy + s * 0.18);
+    cairo_line_to(cr, cx + s * 0.32, cy - s * 0.3);
+    cairo_line_to(cr, cx, cy - s * 0.22);
+    cairo_line_to(cr, cx, cy + s * 0.28);
+    cairo_close_path(cr);
+    whiteIcon(cr, edge);
+}
+
+void slash(cairo_t* cr, double cx, double cy, double s) {
+    cairo_move_to(cr, cx - s * 0.45, cy - s * 0.45);
+    cairo_line_to(cr, cx + s * 0.45, cy + s * 0.45);
+    setColor(cr, hex(0xffffff));
+    cairo_set_line_width(cr, s * 0.22);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xe8202a));
+    cairo_set_line_width(cr, s * 0.12);
+    cairo_stroke(cr);
+}
+
+// A round button of `size` with a transparent margin, and its icon.
+Picture roundIconButton(const std::string& name, int size, double margin, const Color& base,
+                        const std::function<void(cairo_t*, double, double, double, const Color&)>& icon) {
+    return draw(name, size, size, [&](cairo_t* cr, double w, double h) {
+        double r = w / 2 - margin;
+        roundButton(cr, w / 2, h / 2 - 2, r, base);
+        icon(cr, w / 2, h / 2 - 2, r * 1.1, darker(base, 0.5));
+    });
+}
+
+Picture pillLabelButton(const std::string& name, int w, int h, const Color& base, const std::string& text, double size) {
+    return draw(name, w, h, [&](cairo_t* cr, double pw, double ph) {
+        pillButton(cr, 5, 5, pw - 10, ph - 12, base);
+        outlinedText(cr, text, pw / 2, ph / 2 - 4, size, hex(0xffffff), darker(base, 0.55), size * 0.07);
+    });
+}
+
+void drawResultScreen(Book& book) {
+    book.file(draw("over/statistics.png", 580, 700, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        double c = w / 2, d = h / 2;
+        auto Y = [&](double dy) { return d - dy; };  // panel-centre offsets, y up
+        // Level ribbon across the top; the level number goes at (c + 100, d + 302).
+        roundRect(cr, 90, Y(302) - 32, 400, 64, 32);
+        glossyFill(cr, Y(302) - 32, Y(302) + 32, hex(0x8a5cf0), 3);
+        outlinedText(cr, "Level", c - 20, Y(302), 42, hex(0xffffff), hex(0x3a1a8a), 3, Align::RIGHT);
+        struct Row {
+            const char* text;
+            double dy, numberX;
+        } rows[3] = {{"Best", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
+        for (const Row& r : rows) {
+            slot(cr, 50, Y(r.dy) - 32, w - 100, 64);
+            label(cr, r.text, 80, Y(r.dy), 38, Align::LEFT);
+        }
+        coinIcon(cr, c + 95, Y(-86), 22);
+        for (double x : {c - 174, c, c + 168}) goldStar(cr, x, Y(-236), 52, false);
+    }));
+    book.file(draw("over/star.png", 112, 108, [](cairo_t* cr, double w, double h) { goldStar(cr, w / 2, h / 2, 50, true); }));
+    auto banner = [](const std::string& name, const std::string& text, const Color& base) {
+        return draw(name, 440, 110, [&](cairo_t* cr, double w, double) {
+            for (int side = -1; side <= 1; side += 2) {
+                double x = side < 0 ? 6 : w - 6;
+                cairo_move_to(cr, x, 36);
+                cairo_line_to(cr, x - side * 64, 36);
+                cairo_line_to(cr, x - side * 64, 100);
+                cairo_line_to(cr, x, 100);
+                cairo_line_to(cr, x - side * 20, 68);
+                cairo_close_path(cr);
+                glossyFill(cr, 36, 100, darker(base, 0.25), 3);
+            }
+            roundRect(cr, 44, 8, w - 88, 80, 18);
+            softShadow(cr, 4, 0.4);
+            glossyFill(cr, 8, 88, base, 4);
+            outlinedText(cr, text, w / 2, 47, 56, hex(0xffffff), darker(base, 0.55), 4);
+        });
+    };
+    book.file(banner("over/complete.png", "Complete!", hex(0x3ccf4e)));
+    book.file(banner("over/failed.png", "Failed", hex(0x8a94a6)));
+    // The three buttons stand (width - 20) apart, so each keeps a 14 px margin.
+    book.file(roundIconButton("over/replay.png", 140, 14, hex(0x2f9bff), iconReplay));
+    book.file(roundIconButton("over/next.png", 140, 14, hex(0x3ccf4e), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+        iconPlay(cr, x + s * 0.05, y, s * 0.95);
+        whiteIcon(cr, e);
+    }));
+    book.file(roundIconButton("over/menu.png", 140, 14, hex(0xff8a3d), iconMenu));
+}
+
+void drawPauseButtons(Book& book) {
+    struct Pill {
+        const char* name;
+        const char* text;
+        unsigned color;
+    } pills[3] = {{"pause/resume.png", "Resume", 0x3ccf4e}, {"pause/restart.png", "Restart", 0x2f9bff},
+                  {"pause/menu.png", "Menu", 0xff8a3d}};
+    for (const Pill& p : pills) book.file(pillLabelButton(p.name, 340, 116, hex(p.color), p.text, 54));
+    for (int off = 0; off < 2; ++off) {
+        Color base = off ? hex(0x9aa3ad) : hex(0xffb020);
+        book.file(roundIconButton(off ? "pause/sound_s.png" : "pause/sound.png", 104, 4, base,
+                                  [off](cairo_t* cr, double x, double y, double s, const Color& e) {
+                                      iconSpeaker(cr, x, y, s, e);
+                                      if (off) slash(cr, x, y, s);
+                                  }));
+        Color musicBase = off ? hex(0x9aa3ad) : hex(0xb05cff);
+        book.file(roundIconButton(off ? "pause/music_s.png" : "pause/music.png", 104, 4, musicBase,
+                                  [off](cairo_t* cr, double x, double y, double s, const Color& e) {
+                                      iconNote(cr, x, y, s, e);
+                                      if (off) slash(cr, x, y, s);
+                                  }));
+    }
+    book.file(roundIconButton("pause/help.png", 104, 4, hex(0x2fc6d8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+        outlinedText(cr, "?", x, y, s * 1.2, hex(0xffffff), e, 4);
+    }));
+    book.file(roundIconButton("pause/pause.png", 72, 3, hex(0xff5fa8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+        roundRect(cr, x - s * 0.32, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
+        roundRect(cr, x + s * 0.1, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
+        whiteIcon(cr, e);
+    }));
+    // The star meter: a 1 px column stretched 160 times, under a frame whose
+    // tube interior (x 6..166) is left clear.
+    book.file(draw("pause/star_value.png", 1, 18, [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        verticalGradient(cr, 0, h, hex(0xfff3a0), hex(0xff9d00));
+        cairo_fill(cr);
+    }));
+    book.file(draw("pause/star_border.png", 172, 44, [](cairo_t* cr, double, double) {
+        roundRect(cr, 3, 16, 166, 24, 12);
+        setColor(cr, hex(0x000000, 0.0));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0x7a3a00));
+        cairo_set_line_width(cr, 5);
+        cairo_stroke_preserve(cr);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (double x : {6 + 160 / 3.0, 6 + 320 / 3.0, 158.0}) goldStar(cr, x, 14, 11, true);
+    }));
+}
+
+void drawShopButtons(Book& book) {
+    book.file(roundIconButton("shopping/close.png", 72, 3, hex(0xff4a4a), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, M_PI / 4);
+        crossPath(cr, 0, 0, s * 1.0, s * 0.26);
+        cairo_restore(cr);
+        whiteIcon(cr, e);
+    }));
+    for (int grey = 0; grey < 2; ++grey)
+        book.file(pillLabelButton(grey ? "shopping/get_s.png" : "shopping/get.png", 84, 65,
+                                  grey ? hex(0xa0a8b2) : hex(0x3ccf4e), "Get", 30));
+    book.file(pillLabelButton("shopping/ok.png", 180, 76, hex(0x3ccf4e), "OK", 44));
+    book.file(pillLabelButton("shopping/play.png", 320, 124, hex(0x3ccf4e), "Play!", 64));
+    book.file(draw("shopping/addprop.png", 30, 30, [](cairo_t* cr, double w, double h) {
+        cairo_arc(cr, w / 2, h / 2, 13, 0, 2 * M_PI);
+        glossyFill(cr, h / 2 - 13, h / 2 + 13, hex(0x3ccf4e), 2);
+        crossPath(cr, w / 2, h / 2, 16, 5);
+        setColor(cr, hex(0xffffff));
+        cairo_fill(cr);
+    }));
+    book.file(draw("button.png", 120, 56, [](cairo_t* cr, double w, double h) { pillButton(cr, 3, 3, w - 6, h - 8, hex(0x2f9bff)); }));
+    book.file(draw("shopping/my_coins.png", 340, 110, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 8, 14, w - 16, h - 30, 40);
+        softShadow(cr, 4, 0.4);
+        glossyFill(cr, 14, h - 16, hex(0x8a5cf0), 4);
+        coinIcon(cr, 54, h - 57, 30);
+        slot(cr, 96, h - 57 - 24, 126, 48);  // balance label at (158, 57)
+    }));
+}
+
+struct Description {
+    const char* file;
+    int icon;
+    const char* title;
+    const char* line1;
+    const char* line2;
+};
+
+void drawDescriptions(Book& book) {
+    const Description all[7] = {
+        {"shopping/description_add.png", 1, "Bubbles", "Eight more shots", "to finish the level."},
+        {"shopping/description_colorful.png", 16, "Colorful", "Takes the colour", "of the bubble it hits."},
+        {"shopping/description_shield.png", -1, "Shield", "Stops poison from", "spreading on this shot."},
+        {"shopping/description_bomb.png", 14, "Bomb", "Blasts every bubble", "within two cells."},
+        {"shopping/description_lighting.png", 11, "Lightning", "Clears the whole", "row where it lands."},
+        {"shopping/description_fire.png", 15, "Fire", "Burns a column", "straight up the board."},
+        {"shopping/description_super.png", 13, "Super", "Bursts every bubble", "of the colour it hits."}};
+    for (const Description& dsc : all)
+        book.file(draw(dsc.file, 420, 230, [&](cairo_t* cr, double w, double h) {
+            roundRect(cr, 4, 4, w - 8, h - 8, 30);
+            setColor(cr, hex(0xffffff, 0.7));
+            cairo_fill_preserve(cr);
+            setColor(cr, hex(0xe0b070));
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            if (dsc.icon < 0) {
+                paintBubble(cr, 5, 95, h / 2, 52);
+                cairo_save(cr);
+                cairo_translate(cr, 95 - 62, h / 2 - 62);
+                cairo_scale(cr, 124 / 72.0, 124 / 72.0);
+                for (const Picture& p : book.files)
+                    if (p.name == "bubble/shield.png") {
+                        cairo_set_source_surface(cr, p.surface.get(), 0, 0);
+                        cairo_paint(cr);
+                    }
+                cairo_restore(cr);
+            } else {
+                paintBubble(cr, dsc.icon, 95, h / 2, 58);
+                if (dsc.icon == 1) outlinedText(cr, "+8", 95, h / 2 + 44, 40, hex(0xffffff), hex(0x1d6e25), 4);
+            }
+            outlinedText(cr, dsc.title, 176, 62, 46, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
+            label(cr, dsc.line1, 176, 122, 23, Align::LEFT);
+            label(cr, dsc.line2, 176, 156, 23, Align::LEFT);
+        }));
+}
+
+void drawShopPanels(Book& book) {
+    book.file(draw("shopping/bg_single.png", 540, 540, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        outlinedText(cr, "Shop", 90, h - 473, 40, hex(0xff7a1a), hex(0xffffff), 3);
+        slot(cr, 196, h - 473 - 26, 160, 52);  // price label at (285, 473)
+        coinIcon(cr, 222, h - 473, 20);
+    }));
+    book.file(draw("shopping/buycoinsbackground.png", 580, 620, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        roundRect(cr, 100, h - 560 - 34, 380, 68, 34);  // title label at (288, 560)
+        glossyFill(cr, h - 594, h - 526, hex(0x8a5cf0), 3);
+        double pile[6][2] = {{-70, 40}, {0, 40}, {70, 40}, {-35, 0}, {35, 0}, {0, -40}};
+        for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 430 + p[1], 38);
+        outlinedText(cr, "+1000", 288, h - 180, 64, hex(0xffc21f), hex(0x8a3b00), 5);
+    }));
+    book.file(draw("shopping/bg_multi.png", 580, 540, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        outlinedText(cr, "Boosters", w / 2, 46, 44, hex(0xff7a1a), hex(0xffffff), 3);
+        struct Row {
+            double price, get;
+            const char *title, *line;
+        } rows[3] = {{418, 364, "+8 Shots", "for the next level"},
+                     {272, 218, "Aim Arrow", "see the whole path"},
+                     {122, 68, "Double Coins", "twice the reward"}};
+        for (int k = 0; k < 3; ++k) {
+            const Row& r = rows[k];
+            double top = h - r.price - 42, bottom = h - r.get + 38;
+            roundRect(cr, 30, top, w - 60, bottom - top, 26);
+            setColor(cr, hex(0xffffff, 0.65));
+            cairo_fill_preserve(cr);
+            setColor(cr, hex(0xe0b070));
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            double cy = (top + bottom) / 2, ix = 92;
+            if (k == 0) {
+                paintBubble(cr, 3, ix, cy, 40);
+                outlinedText(cr, "+8", ix, cy + 26, 32, hex(0xffffff), hex(0x1d6e25), 3);
+            } else if (k == 1) {
+                for (int i = 0; i < 6; ++i) {
+                    cairo_arc(cr, ix - 34 + i * 12, cy + 28 - i * 11, 5, 0, 2 * M_PI);
+                    setColor(cr, hex(0x2f86ff));
+                    cairo_fill(cr);
+                }
+                cairo_move_to(cr, ix + 42, cy - 44);
+                cairo_line_to(cr, ix + 14, cy - 36);
+                cairo_line_to(cr, ix + 34, cy - 16);
+                cairo_close_path(cr);
+                setColor(cr, hex(0x2f86ff));
+                cairo_fill(cr);
+            } else {
+                coinIcon(cr, ix - 14, cy + 4, 28);
+                coinIcon(cr, ix + 14, cy - 4, 28);
+                outlinedText(cr, "x2", ix + 22, cy + 28, 30, hex(0xffffff), hex(0x8a3b00), 3);
+            }
+            outlinedText(cr, r.title, 150, cy - 18, 34, INK, hex(0xffffff), 0, Align::LEFT);
+            outlinedText(cr, r.line, 150, cy + 20, 22, hex(0x8a5a3a), hex(0xffffff), 0, Align::LEFT);
+            coinIcon(cr, 414, h - r.price, 16);
+        }
+    }));
+}
+
+void callout(cairo_t* cr, double x, double y, double w, double h, double tipX, double tipY) {
+    roundRect(cr, x, y, w, h, 26);
+    cairo_move_to(cr, (x + tipX) / 2 + w * 0.15, y + h / 2);
+    cairo_line_to(cr, tipX, tipY);
+    cairo_line_to(cr, (x + tipX) / 2 + w * 0.3, y + h / 2);
+    cairo_close_path(cr);
+    softShadow(cr, 4, 0.35);
+    setColor(cr, hex(0xfffdf4));
+    cairo_fill_preserve(cr);
+    setColor(cr, hex(0xff8a3d));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+}
+
+void drawTips(Book& book) {
+    book.file(draw("tip/tip_help.png", 680, 1100, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        outlinedText(cr, "How to play", w / 2, 70, 58, hex(0xff7a1a), hex(0xffffff), 4);
+        struct Line {
+            int icon;
+            const char* text;
+        } lines[] = {{5, "Drag to aim, let go to shoot."},
+                     {3, "Match 3 or more of a colour."},
+                     {19, "Collect every candy to win!"},
+                     {14, "Bomb: blasts all around it."},
+                     {11, "Lightning: clears its row."},
+                     {15, "Fire: burns a column upwards."},
+                     {13, "Super: pops a whole colour."},
+                     {16, "Colorful: joins any colour."},
+                     {10, "Stone: holds bubbles, breaks in 3."},
+                     {12, "Leaf: takes the colour beside it."},
+                     {8, "Glass: shots fly right through."},
+                     {9, "Rubber: only blasts remove it."}};
+        double y = 165;
+        for (const Line& l : lines) {
+            if (l.icon == 19) paintBubble(cr, 1, 80, y, 30);
+            paintBubble(cr, l.icon, 80, y, 30);
+            label(cr, l.text, 130, y, 31, Align::LEFT);
+            y += 76;
+        }
+    }));
+    auto tipPanel = [](const std::string& name, const std::function<void(cairo_t*, double, double)>& content) {
+        return draw(name, 560, 400, [&](cairo_t* cr, double w, double h) {
+            paperPanel(cr, w, h);  // close button at (510, 350)
+            content(cr, w, h);
+        });
+    };
+    book.file(tipPanel("tip/tip_candy.png", [](cairo_t* cr, double w, double) {
+        outlinedText(cr, "Sweet goal!", w / 2 - 20, 70, 48, hex(0xff4fa0), hex(0xffffff), 4);
+        for (int i = 0; i < 3; ++i) {
+            paintBubble(cr, 1 + i * 2, 150 + i * 130, 190, 44);
+            paintBubble(cr, 19, 150 + i * 130, 190, 44);
+        }
+        label(cr, "Pop the bubbles that hold a candy.", w / 2, 285, 28);
+        label(cr, "Collect them all to win the level!", w / 2, 330, 28);
+    }));
+    book.file(tipPanel("tip/tip_yellow_stone2.png", [](cairo_t* cr, double w, double) {
+        // The game writes "yellow stone" at (250, 250), i.e. y 150 here.
+        int stages[3] = {10, 17, 18};
+        for (int i = 0; i < 3; ++i) {
+            paintBubble(cr, stages[i], 130 + i * 150, 245, 40);
+            if (i < 2) {
+                cairo_move_to(cr, 185 + i * 150, 235);
+                cairo_line_to(cr, 210 + i * 150, 245);
+                cairo_line_to(cr, 185 + i * 150, 255);
+                cairo_close_path(cr);
+                setColor(cr, hex(0xff8a3d));
+                cairo_fill(cr);
+            }
+        }
+        label(cr, "Stones hold bubbles up. Burst", w / 2, 320, 27);
+        label(cr, "bubbles beside one 3 times to break it.", w / 2, 356, 27);
+    }));
+    book.file(draw("tip/tip_yellow_stone.png", 330, 150, [](cairo_t* cr, double w, double h) {
+        callout(cr, 40, 30, w - 46, h - 40, 4, 4);
+        label(cr, "Stones hold up", 40 + (w - 46) / 2, 72, 30);
+        label(cr, "the bubbles! Tap on.", 40 + (w - 46) / 2, 110, 26);
+    }));
+    book.file(draw("tip/tip_swap_bubble.png", 250, 120, [](cairo_t* cr, double w, double h) {
+        callout(cr, 6, 6, w - 12, h - 40, w - 50, h - 2);
+        label(cr, "Tap the cannon", w / 2, 36, 28);
+        label(cr, "to swap bubbles", w / 2, 66, 24);
+    }));
+    book.file(draw("tip/tip_long_press.png", 360, 120, [](cairo_t* cr, double w, double h) {
+        callout(cr, 6, 6, w - 50, h - 16, w - 4, h / 2);
+        label(cr, "Hold and drag", (w - 44) / 2, 42, 30);
+        label(cr, "to aim, let go to shoot", (w - 44) / 2, 80, 24);
+    }));
+    book.file(draw("tip/tip_finger.png", 100, 130, [](cairo_t* cr, double, double) {
+        // A pointing hand: finger up, fist below.
+        roundRect(cr, 36, 8, 24, 70, 12);
+        roundRect(cr, 18, 56, 64, 62, 22);
+        softShadow(cr, 3, 0.35);
+        setColor(cr, hex(0xffd9b8));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0x8a4a2a));
+        cairo_set_line_width(cr, 3.5);
+        cairo_stroke(cr);
+        for (int k = 0; k < 3; ++k) {
+            cairo_move_to(cr, 30 + k * 16, 70);
+            cairo_line_to(cr, 30 + k * 16, 86);
+        }
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        roundRect(cr, 40, 12, 16, 12, 5);
+        setColor(cr, hex(0xffffff, 0.8));
+        cairo_fill(cr);
+    }));
+}
+
+}  // namespace
+
+void drawPopups(Book& book) {
+    drawResultScreen(book);
+    drawPauseButtons(book);
+    drawShopButtons(book);
+    drawDescriptions(book);
+    drawShopPanels(book);
+    drawTips(book);
+}
+
+}  // namespace art
