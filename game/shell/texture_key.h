@@ -14,3 +14,8 @@ struct TextureKey {
 TextureKey defaultTextureKey();
 // The setting as the launch handler reads it (see docs/SETTINGS.md).
 TextureKey readTextureKeySetting();
+// Reads a key written as 32 hex digits or as four 8-digit hex parts
+// separated by commas. False (and `key` unchanged) when malformed.
+bool parseTextureKey(const std::string& text, TextureKey& key);
+// Hands the key to the engine's texture loader, part by part.
+void applyTextureKey(const TextureKey& key);

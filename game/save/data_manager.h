@@ -1,0 +1,71 @@
+// The save store: everything the game remembers between runs, held as five
+// JSON documents that mirror the five season files of the writable directory.
+#pragma once
+
+#include <string>
+
+#include "fz/ref.h"
+#include "rapidjson/document.h"
+
+constexpr int LEVELS_PER_SEASON = 48;
+constexpr int SEASON_COUNT = 4;
+// Files 0..3 hold level records, file 4 the settings.
+constexpr int SEASON_FILE_COUNT = SEASON_COUNT + 1;
+constexpr int SETTINGS_FILE = SEASON_COUNT;
+
+class DataManager : public fz::Ref {
+public:
+    static DataManager* share;
+    // Creates and loads the store on the first call; it then lives for the run.
+    static DataManager* getInstance();
+    // Test-only: forgets the store so the next getInstance loads the files
+    // again, as a new run of the program would.
+    static void resetForTests();
+
+    void loadData();
+    // Writes every changed file. False when at least one could not be written
+    // (that file stays marked, so the next save tries again).
+    bool saveData();
+
+    void setLevelStar(int level, int star);
+    int getLevelStar(int level);
+    void setLevelScore(int level, int score);
+    int getLevelScore(int level);
+    void setCurrentLevel(int level);
+    int getCurrentLevel();
+    void setBestLevel(int level);
+    int getBestLevel();
+    void setSound(bool on);
+    bool getSound();
+    void setMusic(bool on);
+    bool getMusic();
+    void setMyCoins(int coins);
+    int getMyCoins();
+    void addCoins(int delta);
+
+    // The game's text scrambler: Base64, then a mirrored exchange of the
+    // leading characters. decodeData is its inverse; text it cannot read
+    // gives the empty string.
+    static std::string encodeData(const char* text);
+    static std::string decodeData(std::string text);
+
+    // An editor level text, written as "<level + 1>.b" in the writable directory.
+    void saveLevelData(int level, const char* text);
+    // The decoded text of "levelsout/<level + 1>.b"; a copy in the writable
+    // directory wins over the packaged one.
+    std::string getLevelData(int level);
+
+    rapidjson::Document seasonDocs[SEASON_FILE_COUNT];
+    bool seasonDirty[SEASON_FILE_COUNT] = {false, false, false, false, false};
+
+private:
+    DataManager() = default;
+    rapidjson::Value* levelRecord(int level);
+    rapidjson::Value* setting(const char* key);
+    void setLevelMember(int level, const char* key, int value);
+    int getLevelMember(int level, const char* key);
+    void loadSeason(int season);
+    void setSeasonDefaults(int season);
+    void keepDamagedFileAside(int season, const char* reason);
+    bool writeSeason(int season);
+};

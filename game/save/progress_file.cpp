@@ -1,0 +1,154 @@
+#include "save/progress_file.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "fz/log.h"
+#include "rapidjson/document.h"
+#include "rapidjson/error/en.h"
+#include "save/data_manager.h"
+
+namespace {
+
+constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
+constexpr int MAX_STARS = 3;
+
+const char* boolText(bool value) { return value ? "true" : "false"; }
+
+struct LevelProgress {
+    int stars = 0;
+    int score = 0;
+};
+
+struct Progress {
+    std::vector<LevelProgress> levels;
+    int coins = 0;
+    int currentLevel = 0;
+    int bestLevel = 0;
+    bool sound = true;
+    bool music = true;
+};
+
+// Reads one integer member and checks its range; records why not.
+bool readInt(const rapidjson::Value& object, const char* key, int low, int high, int& out, std::string& error,
+             const std::string& where = "") {
+    auto it = object.FindMember(key);
+    std::string name = where.empty() ? std::string("\"") + key + "\"" : where + " \"" + key + "\"";
+    if (it == object.MemberEnd()) {
+        error = name + " is missing";
+        return false;
+    }
+    if (!it->value.IsInt()) {
+        error = name + " is not a whole number";
+        return false;
+    }
+    out = it->value.GetInt();
+    if (out < low || out > high) {
+        error = name + fz::stringFormat(" is %d, outside %d..%d", out, low, high);
+        return false;
+    }
+    return true;
+}
+
+bool readBool(const rapidjson::Value& object, const char* key, bool& out, std::string& error) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || !it->value.IsBool()) {
+        error = std::string("\"") + key + "\" must be true or false";
+        return false;
+    }
+    out = it->value.GetBool();
+    return true;
+}
+
+bool readLevels(const rapidjson::Value& root, std::vector<LevelProgress>& levels, std::string& error) {
+    auto it = root.FindMember("levels");
+    if (it == root.MemberEnd() || !it->value.IsArray() || it->value.Size() != LEVEL_COUNT) {
+        error = fz::stringFormat("\"levels\" must be a list of %d levels", LEVEL_COUNT);
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i) {
+        const rapidjson::Value& entry = it->value[i];
+        std::string where = fz::stringFormat("level %u", i + 1);
+        if (!entry.IsObject()) {
+            error = where + " is not an object";
+            return false;
+        }
+        LevelProgress level;
+        if (!readInt(entry, "stars", 0, MAX_STARS, level.stars, error, where) ||
+            !readInt(entry, "score", 0, INT32_MAX, level.score, error, where)) {
+            return false;
+        }
+        levels.push_back(level);
+    }
+    return true;
+}
+
+bool readProgress(const std::string& text, Progress& progress, std::string& error) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        error = fz::stringFormat("not valid JSON (%s at byte %zu)", rapidjson::GetParseError_En(doc.GetParseError()),
+                                 doc.GetErrorOffset());
+        return false;
+    }
+    if (!doc.IsObject()) {
+        error = "the file must hold one JSON object";
+        return false;
+    }
+    int version = 0;
+    if (!readInt(doc, "version", PROGRESS_FILE_VERSION, PROGRESS_FILE_VERSION, version, error)) return false;
+    return readLevels(doc, progress.levels, error) && readInt(doc, "coins", 0, INT32_MAX, progress.coins, error) &&
+           readInt(doc, "current_level", 0, LEVEL_COUNT - 1, progress.currentLevel, error) &&
+           readInt(doc, "best_level", 0, LEVEL_COUNT - 1, progress.bestLevel, error) &&
+           readBool(doc, "sound", progress.sound, error) && readBool(doc, "music", progress.music, error);
+}
+
+}  // namespace
+
+std::string exportProgress(DataManager& store) {
+    std::string out = fz::stringFormat("{\n  \"version\": %d,\n  \"levels\": [\n", PROGRESS_FILE_VERSION);
+    for (int level = 0; level < LEVEL_COUNT; ++level) {
+        out += fz::stringFormat("    {\"stars\": %d, \"score\": %d}%s\n", store.getLevelStar(level),
+                                store.getLevelScore(level), level + 1 < LEVEL_COUNT ? "," : "");
+    }
+    out += fz::stringFormat(
+        "  ],\n  \"coins\": %d,\n  \"current_level\": %d,\n  \"best_level\": %d,\n  \"sound\": %s,\n"
+        "  \"music\": %s\n}\n",
+        store.getMyCoins(), store.getCurrentLevel(), store.getBestLevel(), boolText(store.getSound()),
+        boolText(store.getMusic()));
+    return out;
+}
+
+bool importProgress(DataManager& store, const std::string& text, std::string& error) {
+    Progress progress;
+    if (!readProgress(text, progress, error)) return false;
+    for (int level = 0; level < LEVEL_COUNT; ++level) {
+        store.setLevelStar(level, progress.levels[level].stars);
+        store.setLevelScore(level, progress.levels[level].score);
+    }
+    store.setMyCoins(progress.coins);
+    store.setCurrentLevel(progress.currentLevel);
+    store.setBestLevel(progress.bestLevel);
+    store.setSound(progress.sound);
+    store.setMusic(progress.music);
+    return true;
+}
+
+std::string describeSaveDocuments(DataManager& store) {
+    std::string out = "{\n";
+    for (int season = 0; season < SEASON_COUNT; ++season) {
+        out += fz::stringFormat("  \"season%d.b\": [\n", season);
+        for (int record = 0; record < LEVELS_PER_SEASON; ++record) {
+            int level = season * LEVELS_PER_SEASON + record;
+            out += fz::stringFormat("    {\"st\": %d, \"sc\": %d}%s\n", store.getLevelStar(level),
+                                    store.getLevelScore(level), record + 1 < LEVELS_PER_SEASON ? "," : "");
+        }
+        out += "  ],\n";
+    }
+    out += fz::stringFormat(
+        "  \"season%d.b\": {\n    \"coins\": %d,\n    \"current_level\": %d,\n    \"best_level\": %d,\n"
+        "    \"sound\": %s,\n    \"music\": %s\n  }\n}\n",
+        SETTINGS_FILE, store.getMyCoins(), store.getCurrentLevel(), store.getBestLevel(), boolText(store.getSound()),
+        boolText(store.getMusic()));
+    return out;
+}

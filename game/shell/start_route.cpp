@@ -1,0 +1,46 @@
+#include "shell/start_route.h"
+
+#include "fz/director.h"
+#include "fz/log.h"
+#include "fz/texture.h"
+#include "globals.h"
+#include "shell/launch_options.h"
+#include "shell/start_scene.h"
+
+namespace {
+
+// What the title and the season selection would have loaded on the way.
+void loadPlayAtlases() {
+    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
+    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
+}
+
+fz::Scene* playSceneOfLevel(int level) {
+    current_game_level = level;
+    visibleSize = fz::Director::getInstance()->getVisibleSize();
+    loadPlayAtlases();
+    // The play scene connects here once it exists.
+    fz::log("the play scene is not part of this build yet; showing the title");
+    return StartScene::createScene();
+}
+
+fz::Scene* editorScene() {
+    // The level editor connects here once it exists.
+    fz::log("the level editor is not part of this build yet; showing the title");
+    return StartScene::createScene();
+}
+
+}  // namespace
+
+void runRequestedStartScene() {
+    const LaunchOptions& options = launchOptions();
+    fz::Scene* scene = nullptr;
+    if (options.editor) {
+        scene = editorScene();
+    } else if (options.playLevel >= 0) {
+        scene = playSceneOfLevel(options.playLevel);
+    } else {
+        scene = StartScene::createScene();
+    }
+    fz::Director::getInstance()->runWithScene(scene);
+}

@@ -1,0 +1,125 @@
+#include "shell/start_scene.h"
+
+#include "fz/action.h"
+#include "fz/audio.h"
+#include "fz/director.h"
+#include "fz/sprite.h"
+#include "fz/texture.h"
+#include "globals.h"
+#include "props/pop_manager.h"
+#include "save/data_manager.h"
+#include "shell/level_first_scene.h"
+
+namespace {
+
+const char* const BACKGROUND_MUSIC = "audio/background_music.mp3";
+
+void showOnAllStates(fz::Button* button, const std::string& picture) {
+    button->loadTextures(picture, picture, picture);
+}
+
+}  // namespace
+
+fz::Scene* StartScene::createScene() {
+    fz::Scene* scene = fz::Scene::create();
+    if (StartScene* layer = StartScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+StartScene* StartScene::create() {
+    StartScene* layer = new StartScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+StartScene::~StartScene() { DataManager::getInstance()->saveData(); }
+
+bool StartScene::init() {
+    if (!fz::Layer::init()) return false;
+    DataManager* store = DataManager::getInstance();
+    current_game_level = store->getCurrentLevel();
+    game_first_level = store->getCurrentLevel() / LEVELS_PER_SEASON;
+    isSound = store->getSound();
+    isMusic = store->getMusic();
+    if (isMusic) fz::AudioEngine::getInstance().playBackgroundMusic(BACKGROUND_MUSIC, true);
+    visibleSize = fz::Director::getInstance()->getVisibleSize();
+    const float cx = visibleSize.width / 2;
+    const float cy = visibleSize.height / 2;
+
+    fz::Sprite* background = fz::Sprite::create("bg/start_bg.png");
+    background->setPosition(cx, cy);
+    addChild(background);
+    addSwitchButton(isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, cy - 150),
+                    &StartScene::toggleSound);
+    addSwitchButton(isMusic ? "pause/music.png" : "pause/music_s.png", fz::Vec2(cx, cy - 150),
+                    &StartScene::toggleMusic);
+    addSwitchButton("pause/help.png", fz::Vec2(cx + 120, cy - 150), &StartScene::showHelp);
+
+    startButton = fz::Button::create("bg/start.png", "", "");
+    startButton->setVisible(false);
+    startButton->addTouchEventListener([this](fz::Ref*, fz::Button::TouchEventType type) {
+        if (type == fz::Button::TouchEventType::ENDED) startGame(startButton);
+    });
+    startButton->setPosition(cx, cy + 50);
+    addChild(startButton);
+
+    // The start button leads to screens drawn from this atlas, so it only
+    // appears once the atlas is in the cache.
+    runAction(fz::Sequence::create(
+        fz::CallFunc::create(
+            [] { fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist"); }),
+        fz::CallFunc::create([this] { startButton->setVisible(true); })));
+    return true;
+}
+
+fz::Button* StartScene::addSwitchButton(const std::string& picture, const fz::Vec2& position,
+                                        void (StartScene::*handler)(fz::Button* button)) {
+    fz::Button* button = fz::Button::create(picture, picture, picture);
+    button->setPosition(position);
+    button->addTouchEventListener([this, button, handler](fz::Ref*, fz::Button::TouchEventType type) {
+        if (type == fz::Button::TouchEventType::ENDED) (this->*handler)(button);
+    });
+    addChild(button);
+    return button;
+}
+
+void StartScene::toggleSound(fz::Button* button) {
+    // The click sounds before switching off; switching on stays silent.
+    if (isSound) {
+        playClick();
+        isSound = false;
+        showOnAllStates(button, "pause/sound_s.png");
+    } else {
+        isSound = true;
+        showOnAllStates(button, "pause/sound.png");
+    }
+    DataManager::getInstance()->setSound(isSound);
+}
+
+void StartScene::toggleMusic(fz::Button* button) {
+    playClick();
+    if (isMusic) {
+        isMusic = false;
+        showOnAllStates(button, "pause/music_s.png");
+        fz::AudioEngine::getInstance().stopBackgroundMusic(false);
+    } else {
+        isMusic = true;
+        showOnAllStates(button, "pause/music.png");
+        fz::AudioEngine::getInstance().playBackgroundMusic(BACKGROUND_MUSIC, true);
+    }
+    DataManager::getInstance()->setMusic(isMusic);
+}
+
+void StartScene::showHelp(fz::Button*) {
+    playClick();
+    PopManager::showHelp(this);
+}
+
+void StartScene::startGame(fz::Button*) {
+    playClick();
+    fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+}

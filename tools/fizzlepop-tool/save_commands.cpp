@@ -1,0 +1,119 @@
+// save show / export / import: the player's progress outside the game.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "commands.h"
+#include "fz/headless.h"
+#include "save/data_manager.h"
+#include "save/progress_file.h"
+
+namespace {
+
+struct SaveOptions {
+    std::string file;
+    std::string dataDir;
+};
+
+// Where the desktop game keeps its saves: the per-user data folder that SDL
+// chooses on Linux for organisation "Fizzlepop" and application "fizzlepop".
+std::string defaultDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) return std::string(dataHome) + "/Fizzlepop/fizzlepop/";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.local/share/Fizzlepop/fizzlepop/";
+}
+
+bool parseOptions(const Args& args, bool wantsFile, SaveOptions& options) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--data-dir" && i + 1 < args.size()) {
+            options.dataDir = args[++i];
+        } else if (wantsFile && options.file.empty() && args[i].rfind("--", 0) != 0) {
+            options.file = args[i];
+        } else {
+            std::fprintf(stderr, "fizzlepop-tool save %s: unexpected argument '%s'\n", args[0].c_str(),
+                         args[i].c_str());
+            return false;
+        }
+    }
+    if (wantsFile && options.file.empty()) {
+        std::fprintf(stderr, "fizzlepop-tool save %s: FILE is missing\n", args[0].c_str());
+        return false;
+    }
+    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    if (options.dataDir.back() != '/') options.dataDir += '/';
+    return true;
+}
+
+// An engine instance whose writable directory is the save folder, so the
+// store loads exactly as in the game (a damaged file is kept aside there too).
+fz::headless::Runtime::Options runtimeFor(const SaveOptions& options) {
+    fz::headless::Runtime::Options runtime;
+    runtime.writablePath = options.dataDir;
+    runtime.addResSearchPath = false;
+    return runtime;
+}
+
+int showSaves(const SaveOptions& options) {
+    fz::headless::Runtime runtime(runtimeFor(options));
+    std::fputs(describeSaveDocuments(*DataManager::getInstance()).c_str(), stdout);
+    return 0;
+}
+
+int exportSaves(const SaveOptions& options) {
+    fz::headless::Runtime runtime(runtimeFor(options));
+    std::ofstream out(options.file, std::ios::binary | std::ios::trunc);
+    out << exportProgress(*DataManager::getInstance());
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "fizzlepop-tool save export: cannot write '%s'\n", options.file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int importSaves(const SaveOptions& options) {
+    std::ifstream in(options.file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "fizzlepop-tool save import: cannot read '%s'\n", options.file.c_str());
+        return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fz::headless::Runtime runtime(runtimeFor(options));
+    std::string error;
+    DataManager* store = DataManager::getInstance();
+    if (!importProgress(*store, text, error)) {
+        std::fprintf(stderr, "fizzlepop-tool save import: %s: %s; nothing was changed\n", options.file.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    if (!store->saveData()) {
+        std::fprintf(stderr, "fizzlepop-tool save import: could not write the save files in '%s'\n",
+                     options.dataDir.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runSave(const Args& args) {
+    if (args.empty()) {
+        std::fputs("fizzlepop-tool save: say show, export FILE or import FILE (try --help)\n", stderr);
+        return 2;
+    }
+    const std::string& action = args[0];
+    bool wantsFile = action == "export" || action == "import";
+    if (!wantsFile && action != "show") {
+        std::fprintf(stderr, "fizzlepop-tool save: unknown action '%s' (try --help)\n", action.c_str());
+        return 2;
+    }
+    SaveOptions options;
+    if (!parseOptions(args, wantsFile, options)) return 2;
+    if (action == "show") return showSaves(options);
+    if (action == "export") return exportSaves(options);
+    return importSaves(options);
+}
