@@ -101,6 +101,8 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
+    // Ends exactly on the position (unless another action moved the node too).
+    void update(float t) override;
     MoveTo* clone() const override;
 
 private:
@@ -127,6 +129,9 @@ public:
     void startWithTarget(Node* target) override;
     ScaleBy* clone() const override;
     ScaleBy* reverse() const override;
+
+private:
+    float factorX_ = 1, factorY_ = 1;
 };
 
 struct BezierConfig {
@@ -153,6 +158,7 @@ class BezierTo : public BezierBy {
 public:
     static BezierTo* create(float duration, const BezierConfig& config);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     BezierTo* clone() const override;
 
 private:
@@ -176,6 +182,7 @@ class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     JumpTo* clone() const override;
 
 private:
@@ -327,6 +334,7 @@ public:
 
 private:
     Animation* animation_ = nullptr;
+    SpriteFrame* originalFrame_ = nullptr;
     int lastFrame_ = -1;
 };
 

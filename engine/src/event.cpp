@@ -1,0 +1,229 @@
+#include "fz/event.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "fz/director.h"
+#include "fz/log.h"
+#include "fz/node.h"
+
+namespace fz {
+
+namespace {
+
+using ListenersByNode = std::unordered_map<const Node*, std::vector<EventListenerTouchOneByOne*>>;
+
+// Appends the listeners of the subtree in drawing order (children behind the
+// node first, then the node, then children in front). Invisible subtrees
+// take no touches.
+void collectInDrawOrder(const Node* node, const ListenersByNode& byNode, bool skipInvisible,
+                        std::vector<EventListenerTouchOneByOne*>& out) {
+    if (skipInvisible && !node->isVisible()) return;
+    const std::vector<Node*>& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectInDrawOrder(children[i], byNode, skipInvisible, out);
+    auto found = byNode.find(node);
+    if (found != byNode.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+    for (; i < children.size(); ++i) collectInDrawOrder(children[i], byNode, skipInvisible, out);
+}
+
+// Top of the screen first. Touches that began are only offered to visible
+// nodes; the rest of a touch reaches its claimers even if they were hidden
+// meanwhile, as long as they are still in the running scene.
+std::vector<EventListenerTouchOneByOne*> inTouchOrder(const std::vector<EventListenerTouchOneByOne*>& listeners,
+                                                     bool skipInvisible) {
+    std::vector<EventListenerTouchOneByOne*> ordered;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    // While a transition runs, neither scene takes touches.
+    if (!scene || dynamic_cast<TransitionSlideInL*>(scene)) return ordered;
+    ListenersByNode byNode;
+    for (auto* listener : listeners) byNode[listener->getAssociatedNode()].push_back(listener);
+    collectInDrawOrder(scene, byNode, skipInvisible, ordered);
+    std::reverse(ordered.begin(), ordered.end());
+    return ordered;
+}
+
+// Keeps listeners alive while their callbacks run, whatever the callbacks
+// remove.
+class RetainedListeners {
+public:
+    explicit RetainedListeners(std::vector<EventListenerTouchOneByOne*> listeners) : listeners_(std::move(listeners)) {
+        for (auto* listener : listeners_) listener->retain();
+    }
+    ~RetainedListeners() {
+        for (auto* listener : listeners_) listener->release();
+    }
+    RetainedListeners(const RetainedListeners&) = delete;
+    RetainedListeners& operator=(const RetainedListeners&) = delete;
+    const std::vector<EventListenerTouchOneByOne*>& items() const { return listeners_; }
+
+private:
+    std::vector<EventListenerTouchOneByOne*> listeners_;
+};
+
+bool hasClaimed(const std::vector<int>& claimed, int id) {
+    return std::find(claimed.begin(), claimed.end(), id) != claimed.end();
+}
+
+}  // namespace
+
+// ---- Touch ----
+
+Touch* Touch::create(int id) {
+    auto* touch = new Touch();
+    touch->id_ = id;
+    touch->autorelease();
+    return touch;
+}
+
+void Touch::setTouchInfo(const Vec2& location) {
+    previous_ = location_;
+    location_ = location;
+}
+
+void Touch::startAt(const Vec2& location) { start_ = previous_ = location_ = location; }
+
+// ---- EventListenerTouchOneByOne ----
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* listener = new EventListenerTouchOneByOne();
+    listener->autorelease();
+    return listener;
+}
+
+// ---- EventDispatcher ----
+
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node) {
+    if (!listener || !node) return;
+    if (listener->registered_) {
+        log("EventDispatcher: the listener is already registered");
+        return;
+    }
+    listener->retain();
+    listener->registered_ = true;
+    listener->node_ = node;
+    listener->claimedTouches_.clear();
+    listeners_.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListenerTouchOneByOne* listener) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    listener->claimedTouches_.clear();
+    listener->release();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    std::vector<EventListenerTouchOneByOne*> matching;
+    for (auto* listener : listeners_)
+        if (listener->node_ == node) matching.push_back(listener);
+    for (auto* listener : matching) removeEventListener(listener);
+}
+
+// Touches in flight go too: with no listener left nobody holds a claim.
+void EventDispatcher::removeAllEventListeners() {
+    std::vector<EventListenerTouchOneByOne*> all = listeners_;
+    for (auto* listener : all) removeEventListener(listener);
+    std::vector<Touch*> touches;
+    touches.swap(touches_);
+    for (Touch* touch : touches) touch->release();
+}
+
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListeners() const {
+    return inTouchOrder(listeners_, true);
+}
+
+Touch* EventDispatcher::touchFor(int id) {
+    for (Touch* touch : touches_)
+        if (touch->getId() == id) return touch;
+    Touch* touch = Touch::create(id);
+    touch->retain();
+    touches_.push_back(touch);
+    return touch;
+}
+
+void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
+    Touch* touch = touchFor(id);
+    touch->retain();
+    touch->startAt(location);
+    for (auto* listener : listeners_) {
+        auto& claimed = listener->claimedTouches_;
+        claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
+    }
+    Event event(Event::Type::TOUCH_BEGAN);
+    RetainedListeners asked(orderedListeners());
+    for (auto* listener : asked.items()) {
+        if (!listener->registered_ || !listener->enabled_ || !listener->onTouchBegan) continue;
+        auto began = listener->onTouchBegan;
+        if (began(touch, &event)) {
+            if (listener->registered_) listener->claimedTouches_.push_back(id);
+            if (listener->swallow_) break;
+        }
+        if (event.isStopped()) break;
+    }
+    touch->release();
+}
+
+void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
+    auto found = std::find_if(touches_.begin(), touches_.end(), [id](Touch* t) { return t->getId() == id; });
+    if (found == touches_.end()) return;
+    Touch* touch = *found;
+    touch->retain();
+    touch->setTouchInfo(location);
+    Event event(Event::Type::TOUCH_MOVED);
+    RetainedListeners asked(inTouchOrder(listeners_, false));
+    for (auto* listener : asked.items()) {
+        if (!listener->registered_ || !hasClaimed(listener->claimedTouches_, id)) continue;
+        if (listener->onTouchMoved) {
+            auto moved = listener->onTouchMoved;
+            moved(touch, &event);
+        }
+        if (event.isStopped()) break;
+    }
+    touch->release();
+}
+
+void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
+    finishTouch(id, Event::Type::TOUCH_ENDED, location);
+}
+
+void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
+    finishTouch(id, Event::Type::TOUCH_CANCELLED, location);
+}
+
+void EventDispatcher::finishTouch(int id, Event::Type type, const Vec2& location) {
+    auto found = std::find_if(touches_.begin(), touches_.end(), [id](Touch* t) { return t->getId() == id; });
+    if (found == touches_.end()) return;
+    Touch* touch = *found;
+    touches_.erase(found);  // the list's reference now belongs to this call
+    touch->setTouchInfo(location);
+    Event event(type);
+    // The listeners that claimed the touch hear how it ended, in the order in
+    // which they were asked; one whose node left the scene hears nothing.
+    RetainedListeners asked(inTouchOrder(listeners_, false));
+    std::vector<EventListenerTouchOneByOne*> claimers;
+    for (auto* listener : asked.items())
+        if (hasClaimed(listener->claimedTouches_, id)) claimers.push_back(listener);
+    for (auto* listener : listeners_) {
+        auto& claimed = listener->claimedTouches_;
+        claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
+    }
+    for (auto* listener : claimers) {
+        if (!listener->registered_) continue;
+        auto& handler = type == Event::Type::TOUCH_ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
+        if (handler) {
+            auto call = handler;
+            call(touch, &event);
+        }
+        if (event.isStopped()) break;
+    }
+    touch->release();
+}
+
+}  // namespace fz
