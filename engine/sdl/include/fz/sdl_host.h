@@ -1,0 +1,62 @@
+// The desktop host: command-line options, scripted touches and the frame
+// loop that drives the application object on SDL.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fz/types.h"
+
+namespace fz::sdl {
+
+struct HostOptions {
+    std::string dataDir;         // writable directory; empty: the per-user data folder
+    std::string resDir;          // asset root standing in for "res"; empty: "res" beside the program
+    int width = 0, height = 0;   // window size overriding what the game asks for; 0: as asked
+    std::string screenshotPath;  // saves the last frame here, then quits
+    int frames = 0;              // frames to run before quitting; 0: until the window closes
+    std::string inputPath;       // touch script to replay
+    // Passed on to the game's launch handler by the program.
+    int level = 0;  // 1-based level to open directly; 0: none
+    bool editor = false;
+
+    // Frames run with a fixed time step and ignore focus changes, so that
+    // the same run gives the same picture.
+    bool isScripted() const { return frames > 0 || !inputPath.empty(); }
+};
+
+enum class ParseOutcome { RUN, HELP, BAD };
+// Reads the arguments after the program name. BAD comes with a message.
+ParseOutcome parseHostOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error);
+std::string hostUsage(const std::string& program);
+
+// One touch of an input script, at design points. Frames count from 1; the
+// touches of a frame are delivered before that frame runs.
+struct ScriptedTouch {
+    enum class Phase { DOWN, MOVE, UP };
+    int frame = 0;
+    Phase phase = Phase::DOWN;
+    Vec2 location;
+};
+// Lines "FRAME down|move|up X Y"; '#' starts a comment. False at the first
+// bad line, with a message naming it.
+bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);
+
+// Exit codes of runHost.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // SDL, the window or the screenshot failed
+constexpr int kExitUsage = 2;    // bad options or input script
+
+// Starts SDL and the platform, calls `startCall` (which must create the
+// application object), launches the application and runs frames until the
+// window closes or the frame count is reached; then ends the director, so
+// running scenes are torn down, and shuts SDL down.
+int runHost(const HostOptions& options, const std::function<void()>& startCall);
+
+class SdlGraphics;
+// The graphics backend the host draws with (its window exists while a run
+// is under way).
+SdlGraphics& hostGraphics();
+
+}  // namespace fz::sdl

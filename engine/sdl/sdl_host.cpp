@@ -1,0 +1,384 @@
+#include "fz/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "fz/application.h"
+#include "fz/director.h"
+#include "fz/event.h"
+#include "fz/file_utils.h"
+#include "fz/log.h"
+#include "fz/platform.h"
+#include "fz/ref.h"
+#include "fz/sdl_audio.h"
+#include "fz/sdl_graphics.h"
+#include "fz/texture.h"
+#include "fz/view.h"
+
+namespace fz::sdl {
+
+namespace {
+
+constexpr float kLongestStep = 0.1f;  // seconds; a stalled frame must not jump the game ahead
+constexpr int kBackgroundWaitMs = 250;
+
+double nowSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string takeSdlString(char* text) {
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+bool readScript(const std::string& path, std::vector<ScriptedTouch>& script) {
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "input script \"%s\": cannot read it\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (parseInputScript(text.str(), script, error)) return true;
+    std::fprintf(stderr, "input script \"%s\": %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+// The backends outlive every run: textures released late (by caches torn
+// down at exit) must still find a backend to hand them back to.
+SdlGraphics& sharedGraphics() {
+    static SdlGraphics graphics;
+    return graphics;
+}
+
+SdlAudio& sharedAudio() {
+    static SdlAudio audio;
+    return audio;
+}
+
+// SDL and its image and font libraries, started and stopped together.
+class SdlLibraries {
+public:
+    bool start() {
+        // The software renderer would otherwise send every frame through a CPU
+        // OpenGL implementation, doubling its cost; the environment may override.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // Touches arrive as finger events; mouse presses are turned into
+        // touches by the host itself.
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
+            SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            fz::log("sdl: cannot start: %s", SDL_GetError());
+            return false;
+        }
+        sdl_ = true;
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        if (TTF_Init() != 0) {
+            fz::log("sdl: cannot start the font library: %s", TTF_GetError());
+            return false;
+        }
+        ttf_ = true;
+        return true;
+    }
+    ~SdlLibraries() {
+        if (ttf_) TTF_Quit();
+        if (!sdl_) return;
+        IMG_Quit();
+        SDL_Quit();
+    }
+
+private:
+    bool sdl_ = false;
+    bool ttf_ = false;
+};
+
+class Host {
+public:
+    Host(const HostOptions& options, std::vector<ScriptedTouch> script)
+        : options_(options), script_(std::move(script)), graphics_(sharedGraphics()), audio_(sharedAudio()) {}
+
+    int run(const std::function<void()>& startCall) {
+        SdlLibraries libraries;
+        if (!libraries.start()) return kExitFailure;
+        audio_.open();
+        installPlatform();
+        setUpFiles();
+        int result = launch(startCall) ? loop() : kExitFailure;
+        tearDown();
+        return result;
+    }
+
+private:
+    void installPlatform() {
+        Platform platform;
+        platform.graphics = &graphics_;
+        platform.audio = &audio_;
+        platform.frameSize = Size(options_.width > 0 ? options_.width : 360, options_.height > 0 ? options_.height : 640);
+        platform.writablePath = writablePath();
+        platform.openWindow = [this](const std::string& title, const Size& requested) {
+            return openWindow(title, requested);
+        };
+        Platform::install(platform);
+    }
+
+    std::string writablePath() const {
+        if (!options_.dataDir.empty()) return withSlash(options_.dataDir);
+        std::string pref = takeSdlString(SDL_GetPrefPath("Fizzlepop", "fizzlepop"));
+        if (pref.empty()) fz::log("sdl: no per-user data folder (%s); saving beside the program", SDL_GetError());
+        return withSlash(pref.empty() ? "./" : pref);
+    }
+
+    void setUpFiles() {
+        FileUtils& files = FileUtils::getInstance();
+        std::string base = takeSdlString(SDL_GetBasePath());
+        files.setResourceRoot(base.empty() ? "./" : base);
+        if (!options_.resDir.empty()) files.setSearchPathAlias("res", withSlash(options_.resDir));
+        files.setWritablePath(Platform::get().writablePath);
+    }
+
+    Size openWindow(const std::string& title, const Size& requested) {
+        int width = options_.width > 0 ? options_.width : static_cast<int>(requested.width);
+        int height = options_.height > 0 ? options_.height : static_cast<int>(requested.height);
+        if (!graphics_.window() && !graphics_.openWindow(title, width, height)) return Size(width, height);
+        Size frame = graphics_.windowSize();
+        Platform::get().frameSize = frame;
+        return frame;
+    }
+
+    bool launch(const std::function<void()>& startCall) {
+        startCall();
+        Application* application = Application::getInstance();
+        if (!application) {
+            fz::log("sdl: the start call made no application object");
+            return false;
+        }
+        application->initContextAttributes();
+        if (!application->applicationDidFinishLaunching()) {
+            fz::log("sdl: the application did not finish launching");
+            return false;
+        }
+        if (!graphics_.window() || !Director::getInstance()->getDisplayView()) {
+            fz::log("sdl: the application opened no display view");
+            return false;
+        }
+        return true;
+    }
+
+    int loop() {
+        Director* director = Director::getInstance();
+        double previous = nowSeconds();
+        int frame = 0;
+        while (pollEvents()) {
+            if (!director->isAnimating() && !options_.isScripted()) {
+                waitInBackground();
+                previous = nowSeconds();
+                continue;
+            }
+            double start = nowSeconds();
+            ++frame;
+            deliverScript(frame);
+            bool last = options_.frames > 0 && frame >= options_.frames;
+            if (last && !options_.screenshotPath.empty()) {
+                graphics_.requestScreenshot(options_.screenshotPath);
+                director->markDirty();  // the last frame is drawn even if nothing changed
+            }
+            director->mainLoop(frameStep(start - previous));
+            previous = start;
+            if (last) return screenshotResult();
+            if (options_.frames == 0) waitForNextFrame(start);
+        }
+        return kExitOk;
+    }
+
+    float frameStep(double elapsed) const {
+        auto interval = static_cast<float>(Director::getInstance()->getAnimationInterval());
+        if (options_.isScripted()) return interval;
+        return std::clamp(static_cast<float>(elapsed), 0.0f, kLongestStep);
+    }
+
+    int screenshotResult() const {
+        if (options_.screenshotPath.empty() || graphics_.screenshotSaved()) return kExitOk;
+        if (graphics_.isScreenshotPending()) fz::log("sdl: the last frame was not drawn; no screenshot taken");
+        return kExitFailure;
+    }
+
+    void waitForNextFrame(double frameStart) {
+        double next = frameStart + Director::getInstance()->getAnimationInterval();
+        double remaining = next - nowSeconds();
+        if (remaining > 0.001) SDL_Delay(static_cast<Uint32>(remaining * 1000.0));
+    }
+
+    void waitInBackground() {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs)) handleEvent(event);
+    }
+
+    // False once the program should end.
+    bool pollEvents() {
+        SDL_Event event;
+        while (!quit_ && SDL_PollEvent(&event)) handleEvent(event);
+        return !quit_;
+    }
+
+    void handleEvent(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+            case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+            case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    mouseButton(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
+                    windowTouch(ScriptedTouch::Phase::MOVE, event.motion.x, event.motion.y);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(event.type, event.tfinger); break;
+            default: break;
+        }
+    }
+
+    void handleWindowEvent(const SDL_WindowEvent& window) {
+        switch (window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: resize(window.data1, window.data2); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED: Director::getInstance()->markDirty(); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
+            default: break;
+        }
+    }
+
+    void resize(int width, int height) {
+        DisplayView* view = Director::getInstance()->getDisplayView();
+        if (!view || width <= 0 || height <= 0) return;
+        Size frame(static_cast<float>(width), static_cast<float>(height));
+        Platform::get().frameSize = frame;
+        view->setFrameSize(frame);
+        Director::getInstance()->markDirty();
+    }
+
+    // Scripted runs ignore focus: a window manager taking focus away must not
+    // freeze a run that should give the same picture every time.
+    void enterBackground() {
+        if (background_ || options_.isScripted()) return;
+        background_ = true;
+        cancelTouch();
+        Application::getInstance()->applicationDidEnterBackground();
+    }
+
+    void enterForeground() {
+        if (!background_) return;
+        background_ = false;
+        Application::getInstance()->applicationWillEnterForeground();
+        Director::getInstance()->markDirty();
+    }
+
+    void mouseButton(bool down, int x, int y) {
+        if (!down && !mouseDown_) return;
+        if (down) cancelTouch();  // its release went to another window
+        mouseDown_ = down;
+        windowTouch(down ? ScriptedTouch::Phase::DOWN : ScriptedTouch::Phase::UP, static_cast<float>(x),
+                    static_cast<float>(y));
+    }
+
+    // A touch still held when the window loses it ends as cancelled, so no
+    // button stays pressed.
+    void cancelTouch() {
+        if (!mouseDown_ && !fingerDown_) return;
+        mouseDown_ = fingerDown_ = false;
+        Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
+        Director::getInstance()->markDirty();
+    }
+
+    // Only the first finger down is followed: the game knows single touches.
+    void finger(Uint32 type, const SDL_TouchFingerEvent& event) {
+        if (type == SDL_FINGERDOWN && fingerDown_) return;
+        if (type != SDL_FINGERDOWN && (!fingerDown_ || event.fingerId != finger_)) return;
+        fingerDown_ = type != SDL_FINGERUP;
+        finger_ = event.fingerId;
+        Size window = graphics_.windowSize();
+        auto phase = type == SDL_FINGERDOWN ? ScriptedTouch::Phase::DOWN
+                     : type == SDL_FINGERUP ? ScriptedTouch::Phase::UP
+                                            : ScriptedTouch::Phase::MOVE;
+        windowTouch(phase, event.x * window.width, event.y * window.height);
+    }
+
+    void windowTouch(ScriptedTouch::Phase phase, float x, float y) {
+        DisplayView* view = Director::getInstance()->getDisplayView();
+        if (view) dispatch(phase, view->screenToDesign(Vec2(x, y)));
+    }
+
+    void deliverScript(int frame) {
+        while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= frame) {
+            const ScriptedTouch& touch = script_[nextScripted_++];
+            dispatch(touch.phase, touch.location);
+        }
+    }
+
+    void dispatch(ScriptedTouch::Phase phase, const Vec2& location) {
+        lastTouch_ = location;
+        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+        switch (phase) {
+            case ScriptedTouch::Phase::DOWN: events->dispatchTouchBegan(0, location); break;
+            case ScriptedTouch::Phase::MOVE: events->dispatchTouchMoved(0, location); break;
+            case ScriptedTouch::Phase::UP: events->dispatchTouchEnded(0, location); break;
+        }
+        Director::getInstance()->markDirty();
+    }
+
+    void tearDown() {
+        // Ending the director destroys the running scenes, whose destructors save.
+        Director::getInstance()->end();
+        delete Application::getInstance();
+        TextureCache::getInstance().removeAllTextures();
+        SpriteFrameCache::getInstance().removeAllSpriteFrames();
+        AutoreleasePool::current().clear();
+        audio_.close();
+        graphics_.shutdown();
+    }
+
+    HostOptions options_;
+    std::vector<ScriptedTouch> script_;
+    std::size_t nextScripted_ = 0;
+    SdlGraphics& graphics_;
+    SdlAudio& audio_;
+    bool quit_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    Vec2 lastTouch_;
+};
+
+}  // namespace
+
+SdlGraphics& hostGraphics() { return sharedGraphics(); }
+
+int runHost(const HostOptions& options, const std::function<void()>& startCall) {
+    std::vector<ScriptedTouch> script;
+    if (!options.inputPath.empty() && !readScript(options.inputPath, script)) return kExitUsage;
+    Host host(options, std::move(script));
+    return host.run(startCall);
+}
+
+}  // namespace fz::sdl

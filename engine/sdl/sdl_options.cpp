@@ -1,0 +1,133 @@
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "fz/sdl_host.h"
+
+namespace fz::sdl {
+
+namespace {
+
+// A whole decimal number > 0, nothing else.
+bool readPositive(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return out > 0;
+}
+
+bool readSize(const std::string& text, int& width, int& height) {
+    std::size_t x = text.find('x');
+    return x != std::string::npos && readPositive(text.substr(0, x), width) && readPositive(text.substr(x + 1), height);
+}
+
+// Applies one option that takes a value. False with a message when the value is bad.
+bool applyValue(const std::string& name, const std::string& value, HostOptions& out, std::string& error) {
+    if (name == "--data-dir") out.dataDir = value;
+    else if (name == "--res") out.resDir = value;
+    else if (name == "--screenshot") out.screenshotPath = value;
+    else if (name == "--input") out.inputPath = value;
+    else if (name == "--size") {
+        if (!readSize(value, out.width, out.height)) error = "--size wants WIDTHxHEIGHT in pixels, e.g. 540x1170, not \"" + value + "\"";
+    } else if (name == "--frames") {
+        if (!readPositive(value, out.frames)) error = "--frames wants a number of frames > 0, not \"" + value + "\"";
+    } else if (name == "--level") {
+        if (!readPositive(value, out.level)) error = "--level wants a level number from 1, not \"" + value + "\"";
+    }
+    return error.empty();
+}
+
+bool takesValue(const std::string& name) {
+    for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level"})
+        if (name == option) return true;
+    return false;
+}
+
+}  // namespace
+
+ParseOutcome parseHostOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        std::size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            inlineValue = true;
+        }
+        if (name == "--help" || name == "-h") return ParseOutcome::HELP;
+        if (name == "--editor" && !inlineValue) {
+            out.editor = true;
+            continue;
+        }
+        if (!takesValue(name)) {
+            error = "unknown option \"" + args[i] + "\"";
+            return ParseOutcome::BAD;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return ParseOutcome::BAD;
+            }
+            value = args[++i];
+        }
+        if (!applyValue(name, value, out, error)) return ParseOutcome::BAD;
+    }
+    // A screenshot is of the last frame run, so a run that takes one ends.
+    if (!out.screenshotPath.empty() && out.frames == 0) out.frames = 30;
+    return ParseOutcome::RUN;
+}
+
+std::string hostUsage(const std::string& program) {
+    std::ostringstream text;
+    text << "Usage: " << program << " [options]\n"
+         << "\n"
+         << "  --data-dir DIR       keep saved progress in DIR (default: the per-user data folder)\n"
+         << "  --res DIR            read the game's assets from DIR (default: res/ beside the program)\n"
+         << "  --size WxH           window size in pixels (default 360x640), e.g. 540x1170\n"
+         << "  --screenshot FILE    save the last frame as a PNG picture and quit\n"
+         << "  --frames N           run N frames, then quit (default 30 with --screenshot)\n"
+         << "  --input FILE         replay touches: lines \"FRAME down|move|up X Y\" in design\n"
+         << "                       points (720 wide, origin bottom left); '#' starts a comment\n"
+         << "  --level N            open the play scene of level N (from 1) directly\n"
+         << "  --editor             open the level editor\n"
+         << "  --help               show this text\n"
+         << "\n"
+         << "Runs with --frames or --input step exactly one frame interval per frame, so they\n"
+         << "give the same picture every time. Without a display, run under a virtual X server:\n"
+         << "  xvfb-run -a -s '-screen 0 720x1280x24' " << program << " --screenshot title.png --frames 30\n";
+    return text.str();
+}
+
+bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::string frame, phase, rest;
+        float x = 0, y = 0;
+        if (!(fields >> frame)) continue;  // blank or comment only
+        ScriptedTouch touch;
+        bool good = readPositive(frame, touch.frame) && (fields >> phase >> x >> y) && !(fields >> rest);
+        if (good && phase == "down") touch.phase = ScriptedTouch::Phase::DOWN;
+        else if (good && phase == "move") touch.phase = ScriptedTouch::Phase::MOVE;
+        else if (good && phase == "up") touch.phase = ScriptedTouch::Phase::UP;
+        else good = false;
+        if (good && !out.empty() && touch.frame < out.back().frame) {
+            error = "line " + std::to_string(number) + ": frames must not go back (" + frame + " after " +
+                    std::to_string(out.back().frame) + ")";
+            return false;
+        }
+        if (!good) {
+            error = "line " + std::to_string(number) + ": expected \"FRAME down|move|up X Y\", got \"" + line + "\"";
+            return false;
+        }
+        touch.location = Vec2(x, y);
+        out.push_back(touch);
+    }
+    return true;
+}
+
+}  // namespace fz::sdl
