@@ -1,0 +1,163 @@
+// The play scene's layer: the board, the shooter, the header and all play
+// state of one level. Exactly one lives at a time; the global playLayer
+// points to it from the start of its init, and the board rules, pop-ups,
+// effects and the result screen reach the play state through that pointer.
+#pragma once
+
+#include <string>
+
+#include "fz/layer.h"
+#include "fz/ref_list.h"
+#include "fz/sprite.h"
+#include "fz/types.h"
+
+#include "board/bubble.h"
+#include "board/row_col.h"
+#include "play/my_point.h"
+#include "props/prop.h"
+
+namespace fz {
+class Event;
+class Label;
+class Scene;
+class Touch;
+}  // namespace fz
+
+constexpr int BOARD_ROWS = 100;
+constexpr int BOARD_COLS = 11;
+
+// Stored and compared as numbers; 2 and 4 are deliberately unused.
+enum GameState {
+    GAME_OPENING = 0,
+    GAME_SHOOTING = 1,
+    GAME_AIMING = 3,
+    GAME_FAILED = 5,
+    GAME_PASSED = 6,
+};
+
+class PlayLayer : public fz::Layer {
+public:
+    static PlayLayer* create();
+    // A new scene whose only child is a new play layer for current_game_level.
+    static fz::Scene* createScene();
+    // Registers the shared effect pictures, animations and the score digits;
+    // once per run (hasPreLoadPlayScence).
+    static void preLoad();
+
+    // Saves the store and drops the references of every list.
+    ~PlayLayer() override;
+    bool init() override;
+
+    // ---- level loading ----
+    // Fills the board, the shot and candy counters from the level file of
+    // current_game_level.
+    void initBoard();
+
+    // ---- aiming ----
+    bool onTouchBegan(fz::Touch* touch, fz::Event* event) override;
+    void onTouchMoved(fz::Touch* touch, fz::Event* event) override;
+    bool isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint);
+    void calculatePath(fz::Touch* touch);
+    bool isCollsion(fz::Vec2 point);
+    bool adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previous, fz::Vec2& current);
+    void drawPath(fz::Touch* touch);
+
+    // ---- shot flight and settling ----
+    void onTouchEnded(fz::Touch* touch, fz::Event* event) override;
+    void update(float dt) override;
+    void handleCollison();
+    void adjustCollison();
+    void adjustAddBubble(RowCol* cell);
+    void adjustRemoveBubble();
+
+    // ---- shooter queue and scrolling ----
+    void generateWaitBubble();
+    void moveWaitToReady();
+    void swapeBubble();
+    void shootReadyBubbleToBar();
+    void moveBarToRightPostion();
+    void moveBarToSuitablePostion(float dt);
+    // The top visible row, searched upwards from `row`.
+    int getHighestRowByLowest(int row);
+
+    // ---- score, stars and the end of a level ----
+    void addScore(int points);
+    int getScore();
+    void setScore(int value);
+    void increamentScore(float dt);
+    float getStarValue();
+    void showGameOver(GameState result);
+
+    // ---- state, in declaration order; every rule reads these directly ----
+    fz::Vec2 shootVector;
+    // Plain pointers: the bubbles are children of bar, which keeps them alive.
+    Bubble* board[BOARD_ROWS][BOARD_COLS] = {};
+    // Search scratch marks; true means not yet reached / not yet expanded.
+    bool tempBoard[BOARD_ROWS][BOARD_COLS] = {};
+    bool tempBoard1[BOARD_ROWS][BOARD_COLS] = {};
+    Bubble* waitBubble = nullptr;
+    Bubble* readyBubble = nullptr;
+    Bubble* shootBubble = nullptr;
+    fz::RefList<Bubble> stoneList;
+    // The scrolling board node: bubbles, aiming dots and floating texts.
+    fz::Sprite* bar = nullptr;
+    // Resting y of bar and also its lowest: scrolling only lifts it.
+    float barTopY = 0.0f;
+    GameState state = GAME_OPENING;
+    fz::RefList<fz::Sprite> dotList;
+    fz::RefList<MyPoint> pathList;
+    int lowestRow = 0;
+    int highestRow = 0;
+    int pathIndex = -1;
+    RowCol* collidedRowCol = nullptr;
+    bool isBarMoving = false;
+    int collisionEffectCount = 0;
+    fz::RefList<RowCol> stone1List;
+    fz::RefList<RowCol> stone2List;
+    fz::RefList<RowCol> stone3List;
+    fz::RefList<RowCol> leafList;
+    int candyCount = 0;
+    int candyTotal = 0;
+    // Kept scrambled, as the store would write it; "MA==" is 0.
+    std::string score = "MA==";
+    int savedScore = 0;
+    bool isSwapTouch = false;
+    fz::Label* scoreLabel = nullptr;
+    int bulletCount = 0;
+    fz::Sprite* cannon = nullptr;
+    fz::Sprite* waiter = nullptr;
+    fz::Sprite* starBar = nullptr;
+    int fallingCount = 0;
+    fz::Label* shotLabel = nullptr;
+    int shotCount = 0;
+    int shotTotal = 0;
+    bool transparentHit = false;
+    fz::RefList<Prop> propList;
+    bool poisonEnabled = true;
+    int comboCount = 0;
+    float barTargetY = 0.0f;
+    bool isIntroTouch = false;
+    // Kept off screen; the buy-shots pop-up sells through it.
+    Prop* addBubbleProp = nullptr;
+    int swapCount = 0;
+    fz::Label* candyLabel = nullptr;
+
+protected:
+    PlayLayer() = default;
+
+private:
+    void addBackground();
+    void addBar();
+    void addCannon();
+    void addShotCounter();
+    void addWaiter();
+    void addProps();
+    void addBorders();
+    void addHeader();
+    void clearBoard();
+    void addTouchListener();
+    void addAimingDots();
+    void startOpeningScroll();
+    void scheduleTipAfterPreload();
+    void placeLoadedBubble(Bubble* bubble, int row, int col);
+};

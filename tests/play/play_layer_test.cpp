@@ -1,0 +1,285 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fz/animation.h"
+#include "fz/director.h"
+#include "fz/file_utils.h"
+#include "fz/headless.h"
+#include "fz/label.h"
+#include "fz/log.h"
+#include "fz/random.h"
+#include "globals.h"
+#include "play/play_layer.h"
+#include "save/data_manager.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const char* const kEmptyRow = "0,0,0,0,0,0,0,0,0,0,0";
+
+// A play scene over level files written into the writable directory, which
+// the game searches before the packaged levels. The art may be missing: the
+// sprites are then empty, and only positions are looked at.
+class PlayScene : public ::testing::Test {
+protected:
+    explicit PlayScene(fz::Size frame = fz::Size(720, 1280)) : runtime(optionsFor(frame)) {
+        DataManager::resetForTests();
+        fz::Random::clearScript();
+        current_game_level = 0;
+        addBubbleNumber = false;
+        hasPreLoadPlayScence = false;
+        previousSink_ = fz::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    }
+    ~PlayScene() override {
+        fz::Director::getInstance()->end();
+        fz::Random::clearScript();
+        DataManager::resetForTests();
+        fz::setLogSink(previousSink_);
+    }
+
+    static fz::headless::Runtime::Options optionsFor(fz::Size frame) {
+        fz::headless::Runtime::Options options;
+        options.frameSize = frame;
+        return options;
+    }
+
+    void writeLevel(int levelIndex, const std::string& text) {
+        std::string dir = runtime.writablePath() + "levelsout/";
+        fz::FileUtils::getInstance().createDirectory(dir);
+        std::string path = dir + std::to_string(levelIndex + 1) + ".b";
+        ASSERT_TRUE(fz::FileUtils::getInstance().writeStringToFile(DataManager::encodeData(text.c_str()), path));
+    }
+
+    // Loads `board` as level index 0 with the colour shift of `random`.
+    PlayLayer* play(const std::string& text, int random = 0) {
+        writeLevel(0, text);
+        fz::Random::script({random});
+        fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
+        return playLayer;
+    }
+
+    static std::string level(int shots, const std::string& board) {
+        return "{\"s\":" + std::to_string(shots) + ",\"e\":\"" + board + "\"}";
+    }
+
+    fz::headless::Runtime runtime;
+    std::vector<std::string> logLines;
+
+private:
+    fz::LogSink previousSink_;
+};
+
+void expectAt(const fz::Node* node, float x, float y) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->getPositionX(), x);
+    EXPECT_FLOAT_EQ(node->getPositionY(), y);
+}
+
+TEST_F(PlayScene, LaysTheSceneOutForA1280HighScreen) {
+    PlayLayer* layer = play(level(30, "1,0,0,0,0,0,0,0,0,0,0"));
+    ASSERT_NE(layer, nullptr);
+    expectAt(layer->cannon, 360, 213);
+    expectAt(layer->waiter, 604, 182.5f);
+    expectAt(layer->shotLabel->getParent(), 482, 197.75f);  // the shot counter background
+    expectAt(layer->bar, 369.25f, 1190);
+    expectAt(layer->candyLabel->getParent(), 360, 1235);    // the header
+    EXPECT_FLOAT_EQ(layer->barTopY, 1190);
+    EXPECT_EQ(layer->bar->getAnchorPoint(), fz::Vec2(0.5f, 0.0f));
+    EXPECT_FLOAT_EQ(layer->shotLabel->getParent()->getScale(), 0.7f);
+    expectAt(layer->scoreLabel, 386, 48);
+    expectAt(layer->candyLabel, 570, 48);
+    expectAt(layer->starBar, 120, 47);
+    EXPECT_FLOAT_EQ(layer->starBar->getScaleX(), 160);
+    expectAt(layer->addBubbleProp, 1080, 1280);
+    EXPECT_EQ(layer->state, GAME_OPENING);
+    EXPECT_TRUE(layer->isScheduled("increamentScore"));
+    EXPECT_TRUE(layer->isScheduled("moveBarToSuitablePostion"));
+    EXPECT_TRUE(layer->isBarMoving);
+    EXPECT_EQ(layer->score, "MA==");
+    EXPECT_EQ(layer->pathIndex, -1);
+    EXPECT_TRUE(layer->poisonEnabled);
+}
+
+TEST_F(PlayScene, StandsTheSixPropsInKeyOrderAlongTheBar) {
+    PlayLayer* layer = play(level(30, "1"));
+    std::vector<int> types;
+    std::vector<float> xs;
+    for (Prop* prop : layer->propList) {
+        types.push_back(prop->getPType());
+        xs.push_back(prop->getPositionX());
+    }
+    EXPECT_THAT(types, ElementsAre(PROP_COLORFUL, PROP_SHIELD, PROP_BOMB, PROP_LIGHTING, PROP_FIRE, PROP_SUPER));
+    EXPECT_THAT(xs, ElementsAre(100, 200, 300, 400, 500, 600));
+}
+
+TEST_F(PlayScene, HangsSixtyHiddenAimingDotsOnTheBoard) {
+    PlayLayer* layer = play(level(30, "1"));
+    ASSERT_EQ(layer->dotList.size(), 60u);
+    for (std::size_t i = 0; i < layer->dotList.size(); ++i) {
+        fz::Sprite* dot = layer->dotList[i];
+        EXPECT_EQ(dot->getParent(), layer->bar);
+        EXPECT_FALSE(dot->isVisible());
+        EXPECT_FLOAT_EQ(dot->getScale(), i % 2 == 0 ? 0.6f : 0.3f);
+    }
+}
+
+class TallPlayScene : public PlayScene {
+protected:
+    TallPlayScene() : PlayScene(fz::Size(720, 1600)) {}
+};
+
+TEST_F(TallPlayScene, KeepsDistancesFromTheTopAndFromTheCentre) {
+    PlayLayer* layer = play(level(30, "1"));
+    expectAt(layer->bar, 369.25f, 1510);
+    expectAt(layer->candyLabel->getParent(), 360, 1555);
+    expectAt(layer->cannon, 360, 373);
+    expectAt(layer->waiter, 604, 342.5f);
+    expectAt(layer->shotLabel->getParent(), 482, 357.75f);
+}
+
+TEST_F(PlayScene, ATallBoardOpensTowardsItsLowestRow) {
+    std::string board = "1";
+    for (int row = 1; row < 15; ++row) board += "\\n0";
+    board += "\\n1";
+    PlayLayer* layer = play(level(30, board));
+    EXPECT_EQ(layer->lowestRow, 15);
+    EXPECT_NEAR(layer->barTargetY, 1340.91f, 0.01f);
+}
+
+TEST_F(PlayScene, AShortBoardOpensAtRest) {
+    PlayLayer* layer = play(level(30, "1\\n0\\n0\\n1"));
+    EXPECT_EQ(layer->lowestRow, 3);
+    EXPECT_FLOAT_EQ(layer->barTargetY, 1190);
+    EXPECT_EQ(layer->highestRow, 0);
+}
+
+TEST_F(PlayScene, LoadsShotsCellsAndCountersOfALevel) {
+    PlayLayer* layer = play(level(30, "1,0,0,0,0,0,0,0,0,0,0"));
+    EXPECT_EQ(layer->shotCount, 30);
+    EXPECT_EQ(layer->shotTotal, 30);
+    EXPECT_EQ(layer->shotLabel->getString(), "30");
+    ASSERT_NE(layer->board[0][0], nullptr);
+    EXPECT_TRUE(layer->board[0][0]->isColor);
+    EXPECT_EQ(layer->board[0][0]->getParent(), layer->bar);
+    EXPECT_EQ(layer->board[0][0]->getRowCol()->row, 0);
+    expectAt(layer->board[0][0], 30.5f, -30.5f);
+    EXPECT_EQ(layer->board[0][1], nullptr);
+    EXPECT_EQ(layer->lowestRow, 0);
+    EXPECT_EQ(layer->candyTotal, 0);
+    EXPECT_EQ(layer->candyLabel->getString(), "0/0");
+}
+
+TEST_F(PlayScene, TheShopBoosterAddsEightShots) {
+    addBubbleNumber = true;
+    PlayLayer* layer = play(level(30, "1"));
+    EXPECT_EQ(layer->shotCount, 38);
+    EXPECT_EQ(layer->shotTotal, 38);
+    EXPECT_EQ(layer->shotLabel->getString(), "38");
+}
+
+// One draw for the whole board: a second scripted value must not matter.
+TEST_F(PlayScene, TurnsEveryColourByOneShiftPerLoad) {
+    const std::string board = "1,2,3,4,5,6,7,8,15,0,0";
+    const std::pair<int, std::vector<int>> shifts[] = {
+        {0, {2, 3, 4, 5, 6, 7, 1}},
+        {1073741824, {7, 1, 2, 3, 4, 5, 6}},  // shift 5
+    };
+    for (const auto& shift : shifts) {
+        PlayLayer* layer = play(level(30, board), shift.first);
+        fz::Random::script({0, 1073741824});
+        std::vector<int> colours;
+        for (int col = 0; col < 7; ++col) colours.push_back(layer->board[0][col]->getBType());
+        EXPECT_EQ(colours, shift.second);
+        EXPECT_EQ(layer->board[0][7]->getBType(), layer->board[0][0]->getBType());
+        EXPECT_EQ(layer->board[0][8]->getBType(), layer->board[0][0]->getBType());
+        EXPECT_NE(layer->board[0][8]->poison, nullptr);
+        fz::Director::getInstance()->end();
+        fz::Random::clearScript();
+    }
+}
+
+TEST_F(PlayScene, CountsCandiesAndKeepsStonesInTheirList) {
+    PlayLayer* layer = play(level(30, "9,0,9,0,9,0,0,0,0,0,0\\n24,28,31,32,0,0,0,0,0,0,22"));
+    EXPECT_EQ(layer->candyCount, 3);
+    EXPECT_EQ(layer->candyTotal, 3);
+    EXPECT_EQ(layer->candyLabel->getString(), "0/3");
+    ASSERT_NE(layer->board[0][2]->candy, nullptr);
+    EXPECT_EQ(layer->board[0][2]->candy->getBType(), BUBBLE_CANDY);
+    EXPECT_EQ(layer->board[1][1]->getBType(), BUBBLE_BOMB);
+    EXPECT_EQ(layer->board[1][10]->getBType(), BUBBLE_TRANSPARENT);
+    ASSERT_EQ(layer->stoneList.size(), 3u);
+    EXPECT_EQ(layer->stoneList[0], layer->board[1][0]);
+    EXPECT_EQ(layer->stoneList[2]->getBType(), BUBBLE_STONE_3);
+}
+
+TEST_F(PlayScene, EmptyRowsBelowTheBoardDoNotLowerIt) {
+    PlayLayer* layer = play(level(30, std::string("1\\n1\\n") + kEmptyRow + "\\n"));
+    EXPECT_EQ(layer->lowestRow, 1);
+}
+
+TEST_F(PlayScene, AMissingLevelFileGivesAnEmptyBoard) {
+    current_game_level = 190;  // neither written here nor packaged
+    fz::Random::script({0});
+    fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
+    PlayLayer* layer = playLayer;
+    EXPECT_EQ(layer->shotCount, 0);
+    EXPECT_EQ(layer->shotLabel->getString(), "0");
+    EXPECT_EQ(layer->candyLabel->getString(), "0/0");
+    EXPECT_EQ(layer->lowestRow, 0);
+    EXPECT_EQ(fz::Random::scriptedLeft(), 1u);  // no colour drawn for nothing
+    EXPECT_FLOAT_EQ(layer->barTargetY, 1190);
+}
+
+TEST_F(PlayScene, ADamagedLevelLoadsWhatItCanAndLogsEachRepair) {
+    current_game_level = 4;
+    writeLevel(4, "{\"s\":\"many\",\"e\":\"1,40,1,1,1,1,1,1,1,1,1,1\"}");
+    fz::Random::script({0});
+    fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
+    PlayLayer* layer = playLayer;
+    EXPECT_EQ(layer->shotCount, 0);
+    EXPECT_EQ(layer->board[0][1], nullptr);
+    EXPECT_NE(layer->board[0][10], nullptr);
+    std::vector<std::string> repairs;
+    for (const std::string& line : logLines)
+        if (line.find("level 5: ") != std::string::npos) repairs.push_back(line);
+    ASSERT_EQ(repairs.size(), 3u);
+    EXPECT_THAT(repairs[0], HasSubstr("level 5: \"s\""));
+    EXPECT_THAT(repairs[1], HasSubstr("level 5: row 0, column 1: code \"40\""));
+    EXPECT_THAT(repairs[2], HasSubstr("level 5: row 0, column 11"));
+}
+
+TEST_F(PlayScene, PreloadsTheEffectsOnceAfterAFifthOfASecond) {
+    play(level(30, "1"));
+    runtime.advance(0.1f);
+    EXPECT_FALSE(hasPreLoadPlayScence);
+    runtime.advance(0.15f);
+    EXPECT_TRUE(hasPreLoadPlayScence);
+    for (const char* name : {"lightning_animation", "fire_animation", "normalEffect", "bomb_effect"})
+        EXPECT_NE(fz::AnimationCache::getInstance().getAnimation(name), nullptr) << name;
+}
+
+TEST_F(PlayScene, ReachesTheLevelThroughTheGlobals) {
+    current_game_level = 50;
+    writeLevel(50, level(10, "1"));
+    fz::Random::script({0});
+    fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
+    ASSERT_NE(playLayer, nullptr);
+    EXPECT_EQ(game_first_level, 1);
+    EXPECT_EQ(game_second_level, 2);
+    EXPECT_EQ(playLayer->shotCount, 10);
+    EXPECT_FLOAT_EQ(visibleSize.height, 1280);
+}
+
+TEST_F(PlayScene, LeavingTheSceneWritesTheStore) {
+    play(level(30, "1"));
+    DataManager::getInstance()->setLevelStar(0, 2);
+    fz::Director::getInstance()->end();
+    EXPECT_TRUE(fz::FileUtils::getInstance().isFileExist(runtime.writablePath() + "season0.b"));
+}
+
+}  // namespace
