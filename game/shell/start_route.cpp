@@ -4,6 +4,7 @@
 #include "fz/log.h"
 #include "fz/texture.h"
 #include "globals.h"
+#include "play/play_layer.h"
 #include "shell/launch_options.h"
 #include "shell/start_scene.h"
 
@@ -19,9 +20,7 @@ fz::Scene* playSceneOfLevel(int level) {
     current_game_level = level;
     visibleSize = fz::Director::getInstance()->getVisibleSize();
     loadPlayAtlases();
-    // The play scene connects here once it exists.
-    fz::log("the play scene is not part of this build yet; showing the title");
-    return StartScene::createScene();
+    return PlayLayer::createScene();
 }
 
 fz::Scene* editorScene() {
