@@ -25,7 +25,7 @@ fz::Vec2 BubbleManager::getPostionByRowCol(const RowCol* cell) {
 }
 
 RowCol* BubbleManager::getRowColByPostion(const fz::Vec2& position) {
-    // Casting to int truncates toward zero, so anything within a half cell
+    // Casting to int truncates toward zero, so a point up to about one cell
     // beyond the top or left edge still lands in row or column 0.
     int row = static_cast<int>((-static_cast<double>(position.y) - kRadius) / kRowPitch + 0.5);
     int col = static_cast<int>((position.x - rowShift(row) * kRadius - kRadius) / kDiameter + 0.5);

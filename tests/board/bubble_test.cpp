@@ -190,6 +190,8 @@ TEST_F(BubbleTest, CollisionReachesExactlyOneDiameter) {
     const std::vector<Case> cases = {
         {{0, 0}, true},       {{61, 0}, true},      {{0, -61}, true},  {{-61, 0}, true},
         {{61.01f, 0}, false}, {{0, 61.01f}, false}, {{44, 44}, false}, {{43, 42}, true},
+        // 61.0000008 apart: only a single-precision sum rounds this to 61.
+        {{61, 0.01f}, true},
     };
     Bubble* a = Bubble::create(BUBBLE_COLOR_1);
     Bubble* b = Bubble::create(BUBBLE_COLOR_2);

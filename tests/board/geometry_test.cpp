@@ -59,6 +59,8 @@ TEST(RowCol, ComparesRowAndColumnByValueAndByPointer) {
     EXPECT_TRUE(base != none);
 }
 
+// Rows 3 and 10 come out one float step off when the sum is worked in single
+// precision; the other rows here agree either way.
 TEST(BoardGeometry, CellCentresToSinglePrecision) {
     struct Case {
         int row, col;
@@ -67,6 +69,7 @@ TEST(BoardGeometry, CellCentresToSinglePrecision) {
     const std::vector<Case> cases = {
         {0, 0, 30.5f, -30.5f},         {1, 0, 61.0f, -83.327545f},   {1, 10, 671.0f, -83.327545f},
         {2, 3, 213.5f, -136.15509f},   {99, 10, 671.0f, -5260.4268f}, {98, 0, 30.5f, -5207.5991f},
+        {3, 0, 61.0f, -188.982635f},   {10, 5, 335.5f, -558.775452f},
     };
     for (const Case& c : cases) {
         fz::Vec2 p = centreOf(c.row, c.col);
