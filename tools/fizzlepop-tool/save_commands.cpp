@@ -1,6 +1,7 @@
 // save show / export / import: the player's progress outside the game.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,6 +32,9 @@ bool parseOptions(const Args& args, bool wantsFile, SaveOptions& options) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
             options.dataDir = args[++i];
+        } else if (args[i] == "--data-dir") {
+            std::fprintf(stderr, "fizzlepop-tool save %s: --data-dir needs a directory\n", args[0].c_str());
+            return false;
         } else if (wantsFile && options.file.empty() && args[i].rfind("--", 0) != 0) {
             options.file = args[i];
         } else {
@@ -57,13 +61,25 @@ fz::headless::Runtime::Options runtimeFor(const SaveOptions& options) {
     return runtime;
 }
 
+// Reading from a folder that is not there would create it and report empty
+// progress, which an import elsewhere would then take for the real thing.
+bool saveFolderExists(const char* action, const SaveOptions& options) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.dataDir, ignored)) return true;
+    std::fprintf(stderr, "fizzlepop-tool save %s: there is no save folder '%s'\n", action,
+                 options.dataDir.c_str());
+    return false;
+}
+
 int showSaves(const SaveOptions& options) {
+    if (!saveFolderExists("show", options)) return 1;
     fz::headless::Runtime runtime(runtimeFor(options));
     std::fputs(describeSaveDocuments(*DataManager::getInstance()).c_str(), stdout);
     return 0;
 }
 
 int exportSaves(const SaveOptions& options) {
+    if (!saveFolderExists("export", options)) return 1;
     fz::headless::Runtime runtime(runtimeFor(options));
     std::ofstream out(options.file, std::ios::binary | std::ios::trunc);
     out << exportProgress(*DataManager::getInstance());
