@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
             return fz::sdl::kExitUsage;
         case fz::sdl::ParseOutcome::RUN: break;
     }
+    // The game has four seasons of 48 levels.
+    constexpr int kLevelCount = 192;
+    if (options.level > kLevelCount) {
+        std::fprintf(stderr, "fizzlepop: --level takes 1 to %d, not %d\n", kLevelCount, options.level);
+        return fz::sdl::kExitUsage;
+    }
     if (options.level > 0) launchOptions().playLevel = options.level - 1;
     launchOptions().editor = options.editor;
     return fz::sdl::runHost(options, [] { fizzlepop_start(nullptr); });
