@@ -64,6 +64,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     setContentSize(Size(width, height));
     setColor(Color3B(color.r, color.g, color.b));
     setOpacity(color.a);
+    setCascadeOpacityEnabled(false);
     return true;
 }
 

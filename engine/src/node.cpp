@@ -308,8 +308,15 @@ void Node::setColor(const Color3B& color) {
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned int opacity = opacity_;
-    for (const Node* p = parent_; p; p = p->parent_) opacity = opacity * p->opacity_ / 255;
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->cascadeOpacity_) opacity = opacity * p->opacity_ / 255;
     return static_cast<uint8_t>(opacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (enabled == cascadeOpacity_) return;
+    cascadeOpacity_ = enabled;
+    markDirty();
 }
 
 // ---- actions ----
@@ -373,11 +380,13 @@ void Node::visit(Renderer& renderer, const Transform& parentTransform, uint8_t p
     if (!visible_) return;
     Transform world = parentTransform * getNodeToParentTransform();
     auto opacity = static_cast<uint8_t>(static_cast<unsigned int>(opacity_) * parentOpacity / 255);
+    uint8_t childOpacity = cascadeOpacity_ ? opacity : parentOpacity;
     const std::vector<Node*>& children = getChildren();
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i) children[i]->visit(renderer, world, opacity);
+    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i)
+        children[i]->visit(renderer, world, childOpacity);
     draw(renderer, world, opacity);
-    for (; i < children.size(); ++i) children[i]->visit(renderer, world, opacity);
+    for (; i < children.size(); ++i) children[i]->visit(renderer, world, childOpacity);
 }
 
 void Node::draw(Renderer& /*renderer*/, const Transform& /*transform*/, uint8_t /*opacity*/) {}

@@ -200,7 +200,8 @@ protected:
     uint8_t from_ = 255, to_ = 255;
 };
 
-// Fades from the current opacity (0 for an invisible start) up to 255.
+// Fades from the opacity the node has when the fade starts up to 255
+// (visibility is a separate switch: a hidden node keeps its opacity).
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);

@@ -35,6 +35,7 @@ protected:
 };
 
 // A layer filled with one colour (alpha from the colour's fourth part).
+// The alpha is the fill's only: children are drawn at their own opacity.
 class LayerColor : public Layer {
 public:
     static LayerColor* create();

@@ -98,6 +98,11 @@ public:
     const Color3B& getColor() const { return color_; }
     // Opacity multiplied down the tree, as drawn.
     uint8_t getDisplayedOpacity() const;
+    // Whether this node's opacity also dims its children (on by default).
+    // Colour layers turn it off: their alpha is the shade they paint, and
+    // a pop-up's panel on an invisible or grey overlay shows in full.
+    void setCascadeOpacityEnabled(bool enabled);
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
 
     // ---- identity ----
     void setName(const std::string& name) { name_ = name; }
@@ -164,6 +169,7 @@ private:
     float rotation_ = 0.0f;
     bool visible_ = true;
     uint8_t opacity_ = 255;
+    bool cascadeOpacity_ = true;
     Color3B color_;
     std::string name_;
     int tag_ = -1;
