@@ -123,18 +123,7 @@ void Button::setEnabled(bool enabled) {
 
 bool Button::hitTest(const Vec2& worldPoint) const {
     if (!enabled_ || !visibleAlongAncestors(this)) return false;
-    Transform toWorld = getNodeToWorldTransform();
-    const Size& size = getContentSize();
-    Vec2 corners[4] = {toWorld.apply(Vec2(0, 0)), toWorld.apply(Vec2(size.width, 0)),
-                       toWorld.apply(Vec2(size.width, size.height)), toWorld.apply(Vec2(0, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY).containsPoint(worldPoint);
+    return getNodeToWorldTransform().applyToRect(getContentSize()).containsPoint(worldPoint);
 }
 
 void Button::onEnter() {

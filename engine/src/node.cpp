@@ -19,19 +19,6 @@ unsigned long g_nextOrderOfArrival = 0;
 
 constexpr float kPi = 3.14159265358979323846f;
 
-Rect hullOfRect(const Transform& transform, const Size& size) {
-    Vec2 corners[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(size.width, 0)),
-                       transform.apply(Vec2(size.width, size.height)), transform.apply(Vec2(0, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 // Callbacks run while iterating may add or remove children, so walks over
 // children use a retained copy of the list.
 class RetainedChildren {
@@ -284,7 +271,7 @@ Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
 
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
 
-Rect Node::getBoundingBox() const { return hullOfRect(getNodeToParentTransform(), contentSize_); }
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().applyToRect(contentSize_); }
 
 // ---- appearance ----
 

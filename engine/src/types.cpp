@@ -1,4 +1,5 @@
 #include "fz/types.h"
+#include <algorithm>
 
 namespace fz {
 
@@ -35,6 +36,23 @@ Transform Transform::inverse() const {
     r.tx = -(r.a * tx + r.c * ty);
     r.ty = -(r.b * tx + r.d * ty);
     return r;
+}
+
+}  // namespace fz
+
+namespace fz {
+
+Rect Transform::applyToRect(const Size& size) const {
+    Vec2 corners[4] = {apply(Vec2(0, 0)), apply(Vec2(size.width, 0)), apply(Vec2(size.width, size.height)),
+                       apply(Vec2(0, size.height))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 }  // namespace fz

@@ -104,6 +104,8 @@ struct Transform {
     // this * other: apply other first, then this.
     Transform operator*(const Transform& o) const;
     Transform inverse() const;
+    // The axis-aligned rectangle that holds (0,0)..size once transformed.
+    Rect applyToRect(const Size& size) const;
 };
 
 }  // namespace fz
