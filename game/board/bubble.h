@@ -66,8 +66,15 @@ public:
     // Distance of the two positions, each in its own parent's space, <= 61.
     bool isCollisonWith(Bubble* other) const;
 
-    // The animations (push, burst, fall, candy flight, growing flight and
-    // the shield) join here as further members.
+    // ---- animations: each finishes on its own ----
+    void showCollisonEffect();
+    // Particle burst; the bubble leaves its parent here.
+    void showExplodeEffect();
+    void explodeBubble(float delay, bool withSound);
+    void showFallEffect(float delay);
+    void fallCandy(float delay);
+    void flyTo(fz::Vec2 target);
+    void addShield();
 
 protected:
     Bubble() = default;

@@ -2,9 +2,16 @@
 // the board lives in PlayLayer and is reached through the global playLayer.
 #pragma once
 
+#include <set>
+
+#include "board/bubble.h"
+#include "fz/ref_list.h"
 #include "fz/types.h"
 
 class RowCol;
+
+// Cells as the rules return them: ordered, one reference held per cell.
+using RowColList = fz::RefList<RowCol>;
 
 class BubbleManager {
 public:
@@ -21,6 +28,28 @@ public:
     // Row first.
     static bool isValidPos(int row, int col);
 
-    // The board rules (neighbours, matching, falling, special bubbles and the
-    // shooter colour choice) join this class as they are built.
+    // ---- neighbourhood, matching and falling ----
+    static RowColList getAround(RowCol* cell);
+    static RowColList getLinkedSameTypeBubble(RowCol* start, BUBBLE_TYPE type);
+    static RowColList getSameTypeBubble(RowCol* cell, BUBBLE_TYPE type);
+    static void resetTempBoard();
+    static void resetTempBoard1();
+    static void signLinkedBubble();
+    static void fallUnlinkedBubbleList();
+    static void fallAllBubbleList();
+    static bool explodeBubbleList(RowColList cells, BUBBLE_TYPE type);
+
+    // ---- special bubbles and the end of a won level ----
+    static RowColList getAllAround(RowCol* centre, int radius);
+    static bool bombBubble(RowCol* centre);
+    static bool explodeSameRowBubble(RowCol* cell);
+    static bool explodeSameColBubble(RowCol* cell);
+    static RowCol* getRandomLinkedRowCol();
+    static void generateBubble(RowCol* from, BUBBLE_TYPE type);
+    static void shootAllBulletList();
+    static void shootOneBullet(int n);
+
+    // ---- shooter colour choice ----
+    static std::set<BUBBLE_TYPE> getCandidateBubbleType();
+    static BUBBLE_TYPE getRandomBubbleType(std::set<BUBBLE_TYPE>& candidates);
 };

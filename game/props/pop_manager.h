@@ -3,6 +3,8 @@
 
 #include "fz/layer.h"
 
+class Prop;
+
 class PopManager {
 public:
     // Opens the help over the scene of `layer`; a tap closes it.
@@ -11,4 +13,7 @@ public:
     // calls them (bodies in pop_manager_pending.cpp until then).
     static void pauseGame();
     static void showTip(int levelNumber);
+    // The buying pop-ups come later too.
+    static void showPopShopping(Prop* prop);
+    static void showAddBubble(Prop* prop);
 };

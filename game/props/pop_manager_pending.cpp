@@ -3,6 +3,17 @@
 // nothing.
 #include "props/pop_manager.h"
 
+#include "globals.h"
+#include "play/play_layer.h"
+
 void PopManager::pauseGame() {}
 
 void PopManager::showTip(int) {}
+
+void PopManager::showPopShopping(Prop*) {}
+
+// Until shots can be bought, running out of them ends the level as if the
+// pop-up had been closed without buying.
+void PopManager::showAddBubble(Prop*) {
+    if (playLayer) playLayer->showGameOver(GAME_FAILED);
+}
