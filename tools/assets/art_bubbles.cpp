@@ -11,6 +11,9 @@ namespace {
 constexpr int BUBBLE_SIZE = 61;
 constexpr double CENTER = 30.5;
 constexpr double RADIUS = 29.0;
+// The candy marker sits on a colour bubble: its wrapper tips stop a few
+// pixels inside the rim so the bubble's colour still rings it.
+constexpr double CANDY_MARKER_SCALE = 15.0;
 
 const char* const bubbleNames[20] = {
     "0",      "1",       "2",        "3",      "4",     "5",       "6",      "7",
@@ -162,18 +165,43 @@ void leafShape(cairo_t* cr, double cx, double cy, double s) {
     cairo_restore(cr);
 }
 
+void candyWrapperEnd(cairo_t* cr, double cx, double cy, double s, int side) {
+    cairo_move_to(cr, cx + side * s * 0.7, cy);
+    cairo_line_to(cr, cx + side * s * 1.45, cy - s * 0.6);
+    cairo_curve_to(cr, cx + side * s * 1.3, cy - s * 0.2, cx + side * s * 1.3, cy + s * 0.2,
+                   cx + side * s * 1.45, cy + s * 0.6);
+    cairo_close_path(cr);
+}
+
+void candyBodyPath(cairo_t* cr, double cx, double cy, double s) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, s * 0.85, 0, 2 * M_PI);
+}
+
 void candyShape(cairo_t* cr, double cx, double cy, double s) {
+    // A white halo around the whole sweet keeps it apart from the pink and
+    // red bubbles it may sit on.
+    for (int side = -1; side <= 1; side += 2) candyWrapperEnd(cr, cx, cy, s, side);
+    candyBodyPath(cr, cx, cy, s);
+    softShadow(cr, s * 0.08, 0.35);
+    setColor(cr, hex(0xffffff, 0.95));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, s * 0.34);
+    cairo_stroke(cr);
     // Wrapper ends first, then the striped body over them.
     for (int side = -1; side <= 1; side += 2) {
-        cairo_move_to(cr, cx + side * s * 0.7, cy);
-        cairo_line_to(cr, cx + side * s * 1.55, cy - s * 0.65);
-        cairo_curve_to(cr, cx + side * s * 1.4, cy - s * 0.2, cx + side * s * 1.4, cy + s * 0.2,
-                       cx + side * s * 1.55, cy + s * 0.65);
-        cairo_close_path(cr);
+        candyWrapperEnd(cr, cx, cy, s, side);
         fillStroke(cr, hex(0xff7ad0), hex(0x9c1a6e), s * 0.12);
+        cairo_move_to(cr, cx + side * s * 0.95, cy - s * 0.12);
+        cairo_line_to(cr, cx + side * s * 1.3, cy - s * 0.35);
+        cairo_move_to(cr, cx + side * s * 0.95, cy + s * 0.12);
+        cairo_line_to(cr, cx + side * s * 1.3, cy + s * 0.35);
+        setColor(cr, hex(0x9c1a6e, 0.6));
+        cairo_set_line_width(cr, s * 0.07);
+        cairo_stroke(cr);
     }
-    cairo_arc(cr, cx, cy, s * 0.85, 0, 2 * M_PI);
-    softShadow(cr, s * 0.08, 0.35);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    candyBodyPath(cr, cx, cy, s);
     setColor(cr, hex(0xfff4fb));
     cairo_fill_preserve(cr);
     cairo_save(cr);
@@ -441,39 +469,120 @@ void drawBurstPiece(Book& book, int type) {
                    }));
 }
 
-void drawOverlays(Book& book) {
-    book.file(draw("bubble/poison.png", 64, 64, [](cairo_t* cr, double, double) {
-        // Purple goo over the top of the bubble, dripping, with a small skull.
-        double cx = 32, cy = 32, r = 30;
-        cairo_arc(cr, cx, cy, r, M_PI * 1.02, M_PI * 1.98);
-        cairo_line_to(cr, cx + r * 0.95, cy - r * 0.05);
-        cairo_curve_to(cr, cx + r * 0.6, cy - r * 0.2, cx + r * 0.55, cy + r * 0.15, cx + r * 0.4, cy - r * 0.05);
-        cairo_curve_to(cr, cx + r * 0.2, cy - r * 0.25, cx + r * 0.1, cy - r * 0.3, cx - r * 0.05, cy - r * 0.2);
-        cairo_curve_to(cr, cx - r * 0.2, cy - r * 0.1, cx - r * 0.25, cy + r * 0.25, cx - r * 0.4, cy - r * 0.1);
-        cairo_curve_to(cr, cx - r * 0.55, cy - r * 0.3, cx - r * 0.8, cy - r * 0.1, cx - r * 0.97, cy - r * 0.05);
-        cairo_close_path(cr);
-        verticalGradient(cr, 2, 40, hex(0xc060ff, 0.85), hex(0x7a1fd0, 0.85));
-        cairo_fill_preserve(cr);
-        setColor(cr, hex(0x3a0a6a, 0.9));
-        cairo_set_line_width(cr, 2);
+// The poison overlay: a see-through toxic coat so the bubble's colour and
+// motif still read underneath, a thick cap of slime dripping down the
+// sides, and a skull badge that says "do not touch" at a glance.
+void slimeCoat(cairo_t* cr, double cx, double cy, double r) {
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.55, 1.0, 0.25, 0.0);
+    cairo_pattern_add_color_stop_rgba(p, 0.7, 0.50, 0.95, 0.20, 0.08);
+    cairo_pattern_add_color_stop_rgba(p, 0.88, 0.45, 0.90, 0.20, 0.35);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.55, 0.20, 0.80, 0.55);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_arc(cr, cx, cy, r - 0.8, 0, 2 * M_PI);
+    setColor(cr, hex(0x7a2ad0, 0.8));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+}
+
+// The cap follows the rim over the top and hangs down in drips; each drip is
+// (angle along the rim, how far it reaches towards the centre).
+void slimeCapPath(cairo_t* cr, double cx, double cy, double r) {
+    const double edge = cy - r * 0.5;  // the cap's wavy lower edge
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r + 0.5, M_PI * 1.13, M_PI * 1.9);
+    // Right side: a long drip running down the outside of the bubble.
+    double rx = cx + r * 0.94, ry = cy - r * 0.3;
+    cairo_curve_to(cr, rx + 1, ry + 5, rx, cy + r * 0.05, rx - 1.5, cy + r * 0.2);
+    cairo_arc(cr, rx - 4.2, cy + r * 0.2, 2.7, 0, M_PI);
+    cairo_curve_to(cr, rx - 7, cy, rx - 6, ry + 2, cx + r * 0.55, edge + 1);
+    // Short centre drip that stops above the motif.
+    cairo_curve_to(cr, cx + r * 0.35, edge - 2, cx + r * 0.22, edge - 1, cx + r * 0.15, edge + 1.5);
+    cairo_arc(cr, cx + r * 0.08, edge + 2.5, 2.1, 0, M_PI);
+    cairo_curve_to(cr, cx - r * 0.05, edge - 1, cx - r * 0.3, edge - 3, cx - r * 0.45, edge);
+    // Left side: a medium drip.
+    double lx = cx - r * 0.6;
+    cairo_curve_to(cr, lx + 1, edge + 3, lx + 0.5, cy - r * 0.15, lx, cy - r * 0.1);
+    cairo_arc(cr, lx - 2.5, cy - r * 0.1, 2.5, 0, M_PI);
+    cairo_curve_to(cr, lx - 5, cy - r * 0.25, lx - 5.5, edge + 2, cx - r * 0.9, cy - r * 0.45);
+    cairo_close_path(cr);
+}
+
+void slimeCap(cairo_t* cr, double cx, double cy, double r) {
+    slimeCapPath(cr, cx, cy, r);
+    softShadow(cr, 1.2, 0.35);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - r, 0, cy + r * 0.4);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.72, 1.0, 0.35, 0.95);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 0.38, 0.86, 0.12, 0.92);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.22, 0.62, 0.10, 0.95);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    setColor(cr, hex(0x4a0f78));
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
+    // Wet shine and a few trapped gas bubbles.
+    cairo_arc(cr, cx, cy, r * 0.8, M_PI * 1.22, M_PI * 1.5);
+    setColor(cr, hex(0xffffff, 0.75));
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const double gas[3][3] = {{cx + r * 0.3, cy - r * 0.72, 2.0}, {cx + r * 0.55, cy - r * 0.6, 1.3}, {cx - r * 0.1, cy - r * 0.68, 1.1}};
+    for (const auto& g : gas) {
+        cairo_arc(cr, g[0], g[1], g[2], 0, 2 * M_PI);
+        setColor(cr, hex(0xeaffd0, 0.85));
+        cairo_set_line_width(cr, 0.9);
         cairo_stroke(cr);
-        double drops[3][3] = {{cx + r * 0.48, cy + r * 0.38, 3.5}, {cx - r * 0.32, cy + r * 0.5, 4.5}, {cx + r * 0.05, cy + r * 0.12, 2.5}};
-        for (auto& d : drops) {
-            cairo_arc(cr, d[0], d[1], d[2], 0, 2 * M_PI);
-            setColor(cr, hex(0xa040f0, 0.9));
-            cairo_fill(cr);
-        }
-        // Skull badge at the lower right.
-        double sx = 46, sy = 46;
-        cairo_arc(cr, sx, sy - 1, 9, 0, 2 * M_PI);
-        softShadow(cr, 1.5, 0.4);
-        fillStroke(cr, hex(0xf4ecff), hex(0x3a0a6a), 2.5);
-        roundRect(cr, sx - 5, sy + 4, 10, 7, 2);
-        fillStroke(cr, hex(0xf4ecff), hex(0x3a0a6a), 2);
-        cairo_arc(cr, sx - 3.5, sy - 1.5, 2.6, 0, 2 * M_PI);
-        cairo_arc(cr, sx + 3.5, sy - 1.5, 2.6, 0, 2 * M_PI);
-        setColor(cr, hex(0x3a0a6a));
-        cairo_fill(cr);
+    }
+}
+
+void skullBadge(cairo_t* cr, double x, double y, double r) {
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    softShadow(cr, 1.2, 0.45);
+    cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.3, 0, x, y, r);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.32, 0.95);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.34, 0.08, 0.58);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    setColor(cr, hex(0x9cff4a));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    double s = r * 0.62;
+    cairo_arc(cr, x, y - s * 0.15, s, 0, 2 * M_PI);
+    setColor(cr, hex(0xffffff));
+    cairo_fill(cr);
+    roundRect(cr, x - s * 0.55, y + s * 0.45, s * 1.1, s * 0.6, s * 0.15);
+    cairo_fill(cr);
+    setColor(cr, hex(0x2a0648));
+    cairo_arc(cr, x - s * 0.4, y - s * 0.15, s * 0.3, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_arc(cr, x + s * 0.4, y - s * 0.15, s * 0.3, 0, 2 * M_PI);
+    cairo_fill(cr);
+    polygonPath(cr, x, y + s * 0.3, s * 0.16, 3, M_PI);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 0.9);
+    for (int k = -1; k <= 1; ++k) {
+        cairo_move_to(cr, x + k * s * 0.25, y + s * 0.6);
+        cairo_line_to(cr, x + k * s * 0.25, y + s * 1.02);
+    }
+    cairo_stroke(cr);
+}
+
+void paintPoison(cairo_t* cr, double cx, double cy, double r) {
+    slimeCoat(cr, cx, cy, r);
+    slimeCap(cr, cx, cy, r);
+    skullBadge(cr, cx + r * 0.6, cy + r * 0.6, 9);
+}
+
+void drawOverlays(Book& book) {
+    // The overlay is centred on the 61 px bubble, so its centre lands on the bubble's.
+    book.file(draw("bubble/poison.png", 64, 64, [](cairo_t* cr, double w, double h) {
+        paintPoison(cr, w / 2, h / 2, RADIUS);
     }));
     book.file(draw("bubble/shield.png", 72, 72, [](cairo_t* cr, double, double) {
         double cx = 36, cy = 36;
@@ -645,7 +754,7 @@ void drawBubbles(Book& book) {
         book.file(draw(std::string("bubble/bb_") + bubbleNames[type] + ".png", BUBBLE_SIZE, BUBBLE_SIZE,
                        [type](cairo_t* cr, double, double) {
                            if (type == 19)
-                               paintBubble(cr, type, CENTER + 5, CENTER + 7, RADIUS);
+                               candyShape(cr, CENTER, CENTER, CANDY_MARKER_SCALE);
                            else
                                paintBubble(cr, type, CENTER, CENTER, RADIUS);
                        }));

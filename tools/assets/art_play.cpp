@@ -63,15 +63,35 @@ void flower(cairo_t* cr, double x, double y, double s, const Color& petal) {
     cairo_fill(cr);
 }
 
-void snowflake(cairo_t* cr, double x, double y, double s, double alpha) {
-    cairo_set_line_width(cr, std::max(1.5, s * 0.14));
-    setColor(cr, hex(0xffffff, alpha));
-    for (int i = 0; i < 3; ++i) {
-        double a = i * M_PI / 3;
-        cairo_move_to(cr, x - s * std::cos(a), y - s * std::sin(a));
-        cairo_line_to(cr, x + s * std::cos(a), y + s * std::sin(a));
+void snowflakeArms(cairo_t* cr, double x, double y, double s) {
+    for (int i = 0; i < 6; ++i) {
+        double a = i * M_PI / 3, c = std::cos(a), n = std::sin(a);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + s * c, y + s * n);
+        // A pair of small branches on each arm.
+        double bx = x + s * 0.55 * c, by = y + s * 0.55 * n;
+        for (int k = -1; k <= 1; k += 2) {
+            double ba = a + k * M_PI / 4;
+            cairo_move_to(cr, bx, by);
+            cairo_line_to(cr, bx + s * 0.32 * std::cos(ba), by + s * 0.32 * std::sin(ba));
+        }
     }
+}
+
+// White flakes vanish on the pale winter sky and the snow, so each carries a
+// blue outline under it.
+void snowflake(cairo_t* cr, double x, double y, double s, double alpha) {
+    double line = std::max(1.6, s * 0.16);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    snowflakeArms(cr, x, y, s);
+    setColor(cr, hex(0x3a6fc4, 0.75 * alpha));
+    cairo_set_line_width(cr, line + 2.6);
     cairo_stroke(cr);
+    snowflakeArms(cr, x, y, s);
+    setColor(cr, hex(0xffffff, alpha));
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 }
 
 void fallingLeaf(cairo_t* cr, double x, double y, double s, double angle, const Color& c) {
@@ -175,7 +195,7 @@ void paintLandscape(cairo_t* cr, int index, double w, double h) {
                 cairo_fill(cr);
                 break;
             case 2: fallingLeaf(cr, x, y, 8 + 6 * u(rng), u(rng) * 6, i % 3 ? hex(0xff8c1a) : hex(0xd9412b)); break;
-            default: snowflake(cr, x, y, 5 + 7 * u(rng), 0.8); break;
+            default: snowflake(cr, x, y, 8 + 10 * u(rng), 1.0); break;
         }
     }
     // A light veil keeps the bubbles readable over the busy middle.
@@ -330,6 +350,44 @@ void drawCannonBottom(Book& book, int i) {
     }));
 }
 
+// The side frames are placed so that only their outer half lies beside the
+// board; the rail fills that half and leaves the rest clear for the outer
+// bubbles.
+constexpr double RAIL_WIDTH = 9.5;
+
+// `inward` is +1 when the board lies to the right of the rail.
+void sideRail(cairo_t* cr, const Season& s, double x, double h, int inward) {
+    cairo_rectangle(cr, x, 0, RAIL_WIDTH, h);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x, 0, x + RAIL_WIDTH, 0);
+    Color edge = darker(s.wood, 0.45), body = s.wood, shine = lighter(s.wood, 0.5);
+    cairo_pattern_add_color_stop_rgb(p, 0, edge.r, edge.g, edge.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.3, shine.r, shine.g, shine.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.65, body.r, body.g, body.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, edge.r, edge.g, edge.b);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    // A thin season-coloured piping on the board side.
+    double pipe = inward > 0 ? x + RAIL_WIDTH - 1.75 : x + 1.75;
+    cairo_move_to(cr, pipe, 0);
+    cairo_line_to(cr, pipe, h);
+    setColor(cr, s.accent2);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    double mid = x + RAIL_WIDTH / 2 - inward * 0.5;
+    for (double y = 40; y < h; y += 80) {
+        cairo_arc(cr, mid, y, 2.8, 0, 2 * M_PI);
+        setColor(cr, darker(s.wood, 0.55));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke_preserve(cr);
+        setColor(cr, s.accent2);
+        cairo_fill(cr);
+        cairo_arc(cr, mid - 0.8, y - 0.8, 1.0, 0, 2 * M_PI);
+        setColor(cr, hex(0xffffff, 0.8));
+        cairo_fill(cr);
+    }
+}
+
 void drawSmallPlayFrames(Book& book, int i) {
     const Season& s = season(i);
     book.frame(PLAY_ATLAS, draw(numbered("bubblenumberbackground", i), 110, 90, [&](cairo_t* cr, double w, double h) {
@@ -351,23 +409,8 @@ void drawSmallPlayFrames(Book& book, int i) {
     for (int side = 0; side < 2; ++side) {
         std::string name = numbered(side == 0 ? "boder_left_" : "boder_right_", i);
         book.frame(PLAY_ATLAS, draw(name, 18, 1600, [&](cairo_t* cr, double w, double h) {
-            cairo_rectangle(cr, 2, 0, w - 4, h);
-            cairo_pattern_t* p = cairo_pattern_create_linear(2, 0, w - 2, 0);
-            Color a = darker(s.wood, 0.3), b = lighter(s.wood, 0.35);
-            cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-            cairo_pattern_add_color_stop_rgb(p, 0.5, b.r, b.g, b.b);
-            cairo_pattern_add_color_stop_rgb(p, 1, a.r, a.g, a.b);
-            cairo_set_source(cr, p);
-            cairo_fill(cr);
-            cairo_pattern_destroy(p);
-            for (double y = 20; y < h; y += 80) {
-                cairo_arc(cr, w / 2, y, 4.5, 0, 2 * M_PI);
-                setColor(cr, s.accent2);
-                cairo_fill_preserve(cr);
-                setColor(cr, darker(s.wood, 0.5));
-                cairo_set_line_width(cr, 1.5);
-                cairo_stroke(cr);
-            }
+            double x = side == 0 ? 0 : w - RAIL_WIDTH;
+            sideRail(cr, s, x, h, side == 0 ? 1 : -1);
         }));
     }
 }
