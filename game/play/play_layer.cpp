@@ -91,6 +91,7 @@ PlayLayer::~PlayLayer() {
     pathList.clear();
     dotList.clear();
     stoneList.clear();
+    setCollidedRowCol(nullptr);
     if (playLayer == this) playLayer = nullptr;
 }
 

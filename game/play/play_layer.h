@@ -61,6 +61,9 @@ public:
     bool isCollsion(fz::Vec2 point);
     bool adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previous, fz::Vec2& current);
     void drawPath(fz::Touch* touch);
+    // The cell belongs to a board bubble that may burst while the layer still
+    // looks at it, so the layer holds a reference of its own; null clears it.
+    void setCollidedRowCol(RowCol* cell);
 
     // ---- shot flight and settling ----
     void onTouchEnded(fz::Touch* touch, fz::Event* event) override;

@@ -1,0 +1,202 @@
+// Aiming: what a touch does when it starts (aim, swap gesture or prop), the
+// path the ready bubble would fly, and the dots that show it. The shot later
+// follows the same path point by point, so the path is also where it lands.
+#include <cmath>
+
+#include "board/bubble_manager.h"
+#include "board/row_col.h"
+#include "fz/event.h"
+#include "globals.h"
+#include "play/play_layer.h"
+#include "props/pop_manager.h"
+
+namespace {
+
+constexpr float kStep = 24.0f;
+// Bubble centres stay between these lines; a step that crosses one is cut
+// just inside it.
+constexpr float kLeftWall = 30.5f;
+constexpr float kRightWall = 671.0f;
+constexpr float kLeftBounce = 31.5f;
+constexpr float kRightBounce = 670.0f;
+constexpr float kCollisionDistance = 50.0f;
+constexpr float kTopLine = -25.0f;
+constexpr double kMinimumAimHeight = 91.5;
+constexpr float kSwapTouchRadius = 61.0f;
+constexpr float kPropTouchRadius = 45.75f;
+constexpr std::size_t kShortDisplayDots = 8;
+constexpr int kDotSpacing = 3;
+constexpr float kHighlightScale = 1.1f;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+// Kinds the shot takes over or triggers instead of stopping in front of.
+bool letsShotIntoCell(BUBBLE_TYPE type) {
+    return type == BUBBLE_TRANSPARENT || type == BUBBLE_LIGHTING || type == BUBBLE_BOMB || type == BUBBLE_FIRE;
+}
+
+BUBBLE_TYPE bubbleMadeByProp(PROP_TYPE type) {
+    switch (type) {
+        case PROP_COLORFUL: return BUBBLE_COLORFUL;
+        case PROP_BOMB: return BUBBLE_BOMB;
+        case PROP_LIGHTING: return BUBBLE_LIGHTING;
+        case PROP_FIRE: return BUBBLE_FIRE;
+        case PROP_SUPER: return BUBBLE_SUPER;
+        default: return BUBBLE_NONE;
+    }
+}
+
+Bubble* bubbleAt(const PlayLayer* layer, const RowCol* cell) {
+    if (!cell || !BubbleManager::isValidPos(cell->row, cell->col)) return nullptr;
+    return layer->board[cell->row][cell->col];
+}
+
+// A prop that cannot act on the cannon bubble keeps its stock.
+void useProp(PlayLayer* layer, Prop* prop) {
+    if (prop->getNumber() <= 0) {
+        PopManager::showPopShopping(prop);
+        return;
+    }
+    Bubble* ready = layer->readyBubble;
+    if (prop->getPType() == PROP_SHIELD) {
+        if (ready->shield) return;
+        playEffectIfSound("audio/props.mp3");
+        ready->addShield();
+    } else {
+        if (!ready->isColor) return;
+        playEffectIfSound("audio/props.mp3");
+        ready->changeTo(bubbleMadeByProp(prop->getPType()));
+    }
+    prop->addNumber(-1);
+}
+
+}  // namespace
+
+void PlayLayer::setCollidedRowCol(RowCol* cell) {
+    if (cell == collidedRowCol) return;
+    if (cell) cell->retain();
+    if (collidedRowCol) collidedRowCol->release();
+    collidedRowCol = cell;
+}
+
+bool PlayLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    if (state == GAME_OPENING) {
+        isIntroTouch = true;
+        return true;
+    }
+    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0) return false;
+    fz::Vec2 location = convertToNodeSpace(touch->getLocation());
+    if (waitBubble && (location.distance(cannon->getPosition()) < kSwapTouchRadius ||
+                       location.distance(waiter->getPosition()) < kSwapTouchRadius)) {
+        isSwapTouch = true;
+        return true;
+    }
+    isSwapTouch = false;
+    for (Prop* prop : propList)
+        if (location.distance(prop->getPosition()) < kPropTouchRadius) {
+            useProp(this, prop);
+            return false;
+        }
+    calculatePath(touch);
+    drawPath(touch);
+    return true;
+}
+
+void PlayLayer::onTouchMoved(fz::Touch* touch, fz::Event*) {
+    if (isIntroTouch || state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 ||
+        isSwapTouch)
+        return;
+    calculatePath(touch);
+    drawPath(touch);
+}
+
+bool PlayLayer::isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint) {
+    return static_cast<double>(touchPoint.y) >= static_cast<double>(startPoint.y) + kMinimumAimHeight;
+}
+
+void PlayLayer::calculatePath(fz::Touch* touch) {
+    pathList.clear();
+    if (Bubble* target = bubbleAt(this, collidedRowCol)) target->setScale(1.0f);
+    setCollidedRowCol(nullptr);
+
+    fz::Vec2 touchPoint = bar->convertToNodeSpace(touch->getLocation());
+    fz::Vec2 start = bar->convertToNodeSpace(convertToWorldSpace(readyBubble->getPosition()));
+    if (!isValidTouch(touchPoint, start)) return;
+
+    fz::Vec2 direction = (touchPoint - start).normalized();
+    fz::Vec2 current = start;
+    while (!isCollsion(current)) {
+        fz::Vec2 previous = current;
+        current = previous + direction * kStep;
+        bool bounced = adjustCollisionWithBorder(direction, previous, current);
+        pathList.pushBack(MyPoint::create(current, bounced ? POINT_BORDER : POINT_NORMAL));
+    }
+    if (pathList.empty() || pathList.back()->point != current) pathList.pushBack(MyPoint::create(current, POINT_END));
+    shootVector = direction;
+
+    // The shot must end in a free cell, or in one it takes over or triggers.
+    while (!pathList.empty()) {
+        RowCol* cell = BubbleManager::getRowColByPostion(pathList.back()->point);
+        Bubble* occupant = bubbleAt(this, cell);
+        cell->release();
+        if (!occupant || letsShotIntoCell(occupant->getBType())) break;
+        pathList.popBack();
+    }
+}
+
+bool PlayLayer::isCollsion(fz::Vec2 point) {
+    if (point.y > kTopLine) return true;
+    for (int row = lowestRow; row >= 0; --row)
+        for (int col = 0; col < BOARD_COLS; ++col) {
+            Bubble* bubble = board[row][col];
+            if (!bubble || bubble->getBType() == BUBBLE_TRANSPARENT) continue;
+            if (point.distance(bubble->getPosition()) < kCollisionDistance) {
+                setCollidedRowCol(bubble->getRowCol());
+                return true;
+            }
+        }
+    return false;
+}
+
+bool PlayLayer::adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previous, fz::Vec2& current) {
+    float wall;
+    if (current.x < kLeftWall)
+        wall = kLeftBounce;
+    else if (current.x > kRightWall)
+        wall = kRightBounce;
+    else
+        return false;
+    // Cut the step at the wall keeping its slope; the next one starts there.
+    current.y = previous.y + direction.y * (wall - previous.x) / direction.x;
+    current.x = wall;
+    direction.x = -direction.x;
+    return true;
+}
+
+void PlayLayer::drawPath(fz::Touch* touch) {
+    for (fz::Sprite* dot : dotList) dot->setVisible(false);
+    if (pathList.empty()) return;
+
+    fz::Vec2 aim = convertToNodeSpace(touch->getLocation()) - cannon->getPosition();
+    cannon->setRotation(std::atan2(aim.x, aim.y) * kDegreesPerRadian);
+
+    std::size_t shown = 0;
+    auto showDotAt = [this, &shown](std::size_t index) {
+        fz::Sprite* dot = dotList[shown++];
+        dot->setPosition(pathList[index]->point);
+        dot->setVisible(true);
+    };
+    const std::size_t count = pathList.size();
+    if (!showArrow) {
+        // A teaser: the first stretch only, never past the first bounce.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i % kDotSpacing == 0) showDotAt(i);
+            if (pathList[i]->type == POINT_BORDER || i + 1 == count || shown == kShortDisplayDots) break;
+        }
+        return;
+    }
+    // Counted from the end so the dots always reach the landing place; a path
+    // longer than the dots leaves its start near the cannon undotted.
+    for (std::size_t i = count; i-- > 0 && shown < dotList.size();)
+        if (i % kDotSpacing == 0) showDotAt(i);
+    if (Bubble* target = bubbleAt(this, collidedRowCol)) target->setScale(kHighlightScale);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fz/label.h"
+#include "play/effect_manager.h"
+#include "shot_scene.h"
+
+namespace {
+
+using shot_test::BoardText;
+using shot_test::ShotScene;
+
+class Score : public ShotScene {
+protected:
+    void SetUp() override { open(40, BoardText().put(0, 10, BUBBLE_COLOR_4, true)); }
+
+    // The child of bar added by `show`.
+    template <typename Show>
+    fz::Node* added(Show show) {
+        std::vector<fz::Node*> before = layer->bar->getChildren();
+        show();
+        for (fz::Node* child : layer->bar->getChildren())
+            if (std::find(before.begin(), before.end(), child) == before.end()) return child;
+        return nullptr;
+    }
+};
+
+TEST_F(Score, IsKeptScrambledAndStartsAtZero) {
+    EXPECT_EQ(layer->getScore(), 0);
+    EXPECT_EQ(layer->score, "MA==");
+    layer->addScore(10);
+    EXPECT_EQ(layer->score, DataManager::encodeData("10"));
+    EXPECT_NE(layer->score, "10");
+    EXPECT_EQ(layer->getScore(), 10);
+    layer->addScore(1220);
+    EXPECT_EQ(layer->getScore(), 1230);
+}
+
+TEST_F(Score, TheShownScoreClimbsFiveAFrame) {
+    layer->setScore(1000);
+    layer->scoreLabel->setString("1000");
+    layer->addScore(230);
+    runtime.step(45);
+    EXPECT_EQ(layer->scoreLabel->getString(), "1225");
+    runtime.step();
+    EXPECT_EQ(layer->scoreLabel->getString(), "1230");
+    runtime.step(10);
+    EXPECT_EQ(layer->scoreLabel->getString(), "1230");
+}
+
+// 40 shots: from half of them left the value is at least 2/3 (three stars
+// on a win), from a quarter at least 1/3 (two), below that one star.
+TEST_F(Score, StarValueFollowsTheShotsLeft) {
+    const struct {
+        int left;
+        double value;
+    } cases[] = {
+        {40, 1.0},
+        {30, 0.6666666666666666 + 10.0 / 20 / 3},
+        {20, 0.6666666666666666},
+        {19, 0.3333333333333333 + 9.0 / 10 / 3},
+        {10, 0.3333333333333333},
+        {9, 9.0 / 10 / 3},
+        {0, 0.0},
+    };
+    layer->shotTotal = 40;
+    for (const auto& c : cases) {
+        layer->shotCount = c.left;
+        EXPECT_FLOAT_EQ(layer->getStarValue(), static_cast<float>(c.value)) << c.left << " left";
+    }
+}
+
+TEST_F(Score, ALevelWithoutShotsHasNoStarValue) {
+    layer->shotTotal = 0;
+    layer->shotCount = 0;
+    EXPECT_EQ(layer->getStarValue(), 0.0f);
+}
+
+TEST_F(Score, TheAllShotsMeterIsFull) {
+    EXPECT_FLOAT_EQ(layer->starBar->getScaleX(), 160);
+    EXPECT_FLOAT_EQ(160 * layer->getStarValue(), 160);
+}
+
+TEST_F(Score, EndingALevelSetsTheResultAtOnceAndShowsItHalfASecondLater) {
+    const struct {
+        GameState result;
+        int left;
+        const char* line;
+    } cases[] = {
+        {GAME_PASSED, 25, "result screen: won, 3 stars"},
+        {GAME_PASSED, 9, "result screen: won, 1 stars"},
+        {GAME_FAILED, 25, "result screen: lost, 0 stars"},
+    };
+    for (const auto& c : cases) {
+        logLines.clear();
+        layer->shotCount = c.left;
+        layer->showGameOver(c.result);
+        EXPECT_EQ(layer->state, c.result);
+        runtime.advance(0.45f);
+        EXPECT_EQ(linesContaining("result screen"), 0u);
+        runtime.advance(0.1f);
+        EXPECT_EQ(linesContaining(c.line), 1u) << c.line;
+    }
+}
+
+TEST_F(Score, AScoreTextRisesOnTheBoardAndGoes) {
+    fz::Node* text = added([] { EffectManager::showScoreEffect(fz::Vec2(100, -200), 30); });
+    ASSERT_NE(text, nullptr);
+    text->retain();
+    EXPECT_EQ(text->getChildrenCount(), 2u);  // one sprite per digit
+    EXPECT_EQ(text->getPosition(), fz::Vec2(100, -200));
+    runtime.advance(0.4f);
+    EXPECT_NEAR(text->getPositionY(), -190, 0.5f);  // eased: half way at half time
+    runtime.advance(0.45f);
+    EXPECT_FLOAT_EQ(text->getPositionY(), -180);
+    EXPECT_EQ(text->getParent(), nullptr);
+    text->release();
+}
+
+TEST_F(Score, TheComboBannerShowsTheCountAndRises) {
+    layer->comboCount = 7;
+    auto* banner = dynamic_cast<fz::Label*>(added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); }));
+    ASSERT_NE(banner, nullptr);
+    banner->retain();
+    EXPECT_EQ(banner->getString(), "COMBO x 7\n");
+    EXPECT_FLOAT_EQ(banner->getFontSize(), 40);
+    runtime.advance(0.4f);
+    EXPECT_NEAR(banner->getPositionY(), -370, 1.0f);
+    runtime.advance(0.45f);
+    EXPECT_FLOAT_EQ(banner->getPositionY(), -340);
+    EXPECT_EQ(banner->getParent(), nullptr);
+    banner->release();
+}
+
+}  // namespace
