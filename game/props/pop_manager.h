@@ -1,19 +1,30 @@
-// The pop-up windows. For now only a stand-in for the help picture.
+// The pop-up windows over the running scene: pause menu, help, level tips
+// and the buying pop-ups. No state: each pop-up lives in the nodes it makes
+// and ends when its overlay is removed.
 #pragma once
 
+#include "fz/label.h"
 #include "fz/layer.h"
 
 class Prop;
 
 class PopManager {
 public:
-    // Opens the help over the scene of `layer`; a tap closes it.
-    static void showHelp(fz::Layer* layer);
-    // The pause menu and the level tips come later; the play scene already
-    // calls them (bodies in pop_manager_pending.cpp until then).
+    PopManager() = delete;
+
+    // ---- pause menu, help and tips ----
     static void pauseGame();
+    static void showHelp(fz::Layer* layer);
     static void showTip(int levelNumber);
-    // The buying pop-ups come later too.
+    static void collectionTip();
+    static void swapBubbleTip();
+    static void longPressTip();
+    static void yellowStoneTip();
+    static void yellowStoneTipPost();
+
+    // ---- buying pop-ups and coins ----
     static void showPopShopping(Prop* prop);
     static void showAddBubble(Prop* prop);
+    static void showPromptAd(fz::Layer* layer, fz::Label* label, bool updateShop);
+    static void addCoins(fz::Layer* layer, fz::Label* label, int amount, bool updateShop);
 };
