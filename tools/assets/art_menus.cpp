@@ -1,5 +1,6 @@
 // Title screen, the season and level selection art (LevelList/LevelList_pic.plist)
 // and the shared menu background.
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <string>
@@ -26,13 +27,25 @@ void floatingBubbles(cairo_t* cr, double w, double h, unsigned seed, int count, 
     }
 }
 
-void desaturate(cairo_t* cr, double w, double h) {
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_HSL_SATURATION);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-    cairo_fill(cr);
-    cairo_restore(cr);
+// Greys what is drawn so far, pixel by pixel, keeping each pixel's alpha so
+// the transparent corners around a rounded card stay transparent.
+void desaturate(cairo_t* cr, double, double) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    int stride = cairo_image_surface_get_stride(target);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = row[x];
+            // Premultiplied ARGB: a grey of the same luminance stays premultiplied.
+            uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            uint32_t grey = (r * 77 + g * 150 + b * 29) >> 8;
+            row[x] = (p & 0xff000000u) | grey << 16 | grey << 8 | grey;
+        }
+    }
+    cairo_surface_mark_dirty(target);
 }
 
 void drawTitleScreen(Book& book) {
