@@ -1,40 +1,191 @@
 #include "shell/level_first_scene.h"
 
+#include <string>
+
+#include "fz/action.h"
+#include "fz/audio.h"
 #include "fz/director.h"
 #include "fz/event.h"
-#include "fz/label.h"
+#include "fz/texture.h"
 #include "globals.h"
+#include "save/data_manager.h"
+#include "shell/level_second_scene.h"
+#include "shell/page_swipe.h"
 #include "shell/start_scene.h"
 
 namespace {
 
-const char* const FONT = "fonts/Comic Sans MS.ttf";
+const char* const PRELOADED_EFFECTS[] = {
+    "audio/shoot.ogg",       "audio/bubblehit_music.ogg", "audio/disapperr.ogg", "audio/failed_music.mp3",
+    "audio/fire.mp3",        "audio/lightning.mp3",       "audio/shoot.ogg",     "audio/star_1.mp3",
+    "audio/star_2.mp3",      "audio/star_3.mp3",          "audio/win_music.mp3", "audio/combo.mp3",
+    "audio/changebubble.mp3", "audio/candy.mp3",          "audio/props.mp3",     "audio/clickless.mp3",
+    "audio/outcoin.mp3",
+};
 
-void addBackLabel(fz::Layer* layer, const fz::Size& size) {
-    fz::Label* back = fz::Label::createWithTTF("< Back", FONT, 44);
-    back->setPosition(90, size.height - 50);
-    layer->addChild(back);
-
-    fz::EventListenerTouchOneByOne* listener = fz::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
-    listener->onTouchEnded = [back](fz::Touch* touch, fz::Event*) {
-        if (!back->getBoundingBox().containsPoint(touch->getLocation())) return;
-        playClick();
-        fz::Director::getInstance()->replaceScene(StartScene::createScene());
-    };
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-}
+std::string pageIndicatorFrame(int season) { return "levelsfirstpage" + std::to_string(season) + ".png"; }
 
 }  // namespace
 
 fz::Scene* LevelFirstScene::createScene() {
     fz::Scene* scene = fz::Scene::create();
-    fz::Size size = fz::Director::getInstance()->getVisibleSize();
-    fz::Layer* layer = fz::LayerColor::create(fz::Color4B(40, 60, 110, 255));
-    fz::Label* note = fz::Label::createWithTTF("Season selection is coming soon", FONT, 40);
-    note->setPosition(size.width / 2, size.height / 2);
-    layer->addChild(note);
-    addBackLabel(layer, size);
-    scene->addChild(layer);
+    if (LevelFirstScene* layer = LevelFirstScene::create()) scene->addChild(layer);
     return scene;
+}
+
+LevelFirstScene* LevelFirstScene::create() {
+    LevelFirstScene* layer = new LevelFirstScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LevelFirstScene::init() {
+    if (!fz::Layer::init()) return false;
+    const fz::Size size = fz::Director::getInstance()->getVisibleSize();
+    const float w = size.width;
+    const float h = size.height;
+
+    fz::Sprite* background = fz::Sprite::create("LevelList/levelsback.png");
+    background->setPosition(w / 2, h / 2);
+    addChild(background);
+
+    backButton = fz::Sprite::createWithSpriteFrameName("levelsgoback.png");
+    backButton->setScale(0.5f);
+    backButton->setPosition(90, h - 50);
+    addChild(backButton);
+
+    pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(game_first_level));
+    pageIndicator->setPosition(w / 2, h / 2 - 400);
+    addChild(pageIndicator);
+
+    pageStrip = fz::Layer::create();
+    pageStrip->setContentSize(fz::Size(SEASON_COUNT * w, h));
+    pageStrip->setAnchorPoint(fz::Vec2(0, 0));
+    pageStrip->setPosition(-w * game_first_level, 0);
+    addChild(pageStrip);
+
+    unlockedSeason = DataManager::getInstance()->getBestLevel() / LEVELS_PER_SEASON;
+    for (int season = 0; season < SEASON_COUNT; ++season) addSeasonPage(season);
+
+    addTouchListener();
+    preloadOnceAfterShowing();
+    return true;
+}
+
+void LevelFirstScene::addSeasonPage(int season) {
+    const fz::Size size = fz::Director::getInstance()->getVisibleSize();
+    const float x = (2 * season + 1) * size.width / 2;
+    const std::string number = std::to_string(season);
+
+    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName("levelstitle" + number + ".png");
+    title->setPosition(x, size.height / 2 + 450);
+    pageStrip->addChild(title);
+
+    const bool unlocked = season <= unlockedSeason;
+    fz::Sprite* button =
+        fz::Sprite::createWithSpriteFrameName("levelsbutton" + number + (unlocked ? "_1.png" : "_0.png"));
+    button->setPosition(x, size.height / 2 + 50);
+    pageStrip->addChild(button);
+    seasonButtons.pushBack(button);
+
+    if (unlocked) {
+        button->runAction(fz::RepeatForever::create(
+            fz::Sequence::create(fz::ScaleTo::create(1.1f, 1.1f), fz::ScaleTo::create(1.1f, 1.0f))));
+    } else {
+        fz::Sprite* lock = fz::Sprite::createWithSpriteFrameName("levelsfirstlock.png");
+        lock->setPosition(256, 271);
+        button->addChild(lock);
+    }
+}
+
+void LevelFirstScene::addTouchListener() {
+    fz::EventListenerTouchOneByOne* listener = fz::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](fz::Touch* touch, fz::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](fz::Touch* touch, fz::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](fz::Touch* touch, fz::Event* event) { onTouchEnded(touch, event); };
+    listener->onTouchCancelled = [this](fz::Touch* touch, fz::Event* event) { onTouchCancelled(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+// Shown first, loaded a moment later, so the season screen appears at once.
+void LevelFirstScene::preloadOnceAfterShowing() {
+    runAction(fz::Sequence::create(fz::DelayTime::create(0.1f), fz::CallFunc::create([] {
+                                       if (hasPreLoad) return;
+                                       preLoadSource();
+                                       hasPreLoad = true;
+                                   })));
+}
+
+void LevelFirstScene::preLoadSource() {
+    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
+    for (const char* effect : PRELOADED_EFFECTS) fz::AudioEngine::getInstance().preloadEffect(effect);
+}
+
+bool LevelFirstScene::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    if (isMoving || touchStart != fz::Vec2(0, 0)) return false;
+    touchStart = touch->getLocation();
+    pageStartPos = pageStrip->getPosition();
+    return true;
+}
+
+void LevelFirstScene::onTouchMoved(fz::Touch* touch, fz::Event*) {
+    pageStrip->setPositionX(touch->getLocation().x - touchStart.x + pageStartPos.x);
+}
+
+void LevelFirstScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
+    const fz::Vec2 location = touch->getLocation();
+    if (backButton->getBoundingBox().containsPoint(location)) {
+        playClick();
+        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+        return;
+    }
+    const float w = fz::Director::getInstance()->getVisibleSize().width;
+    const float d = location.x - touchStart.x;
+    float t = pageStartPos.x;
+    switch (classifyDrag(d, w)) {
+        case DragKind::SWIPE: {
+            const int step = swipePageStep(d, t, w, SEASON_COUNT);
+            game_first_level += step;
+            t -= step * w;
+            break;
+        }
+        case DragKind::TAP:
+            openSeasonAt(location);
+            break;
+        case DragKind::NONE:
+            break;
+    }
+    snapStripTo(t);
+    touchStart = fz::Vec2(0, 0);
+}
+
+void LevelFirstScene::onTouchCancelled(fz::Touch*, fz::Event*) {
+    snapStripTo(pageStartPos.x);
+    touchStart = fz::Vec2(0, 0);
+}
+
+void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
+    const fz::Vec2 onStrip = pageStrip->convertToNodeSpace(location);
+    for (int season = 0; season < SEASON_COUNT; ++season) {
+        fz::Sprite* button = seasonButtons[season];
+        if (!button->getBoundingBox().containsPoint(onStrip) || season > unlockedSeason) continue;
+        playClick();
+        button->runAction(fz::Sequence::create(
+            fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
+            fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); })));
+        return;
+    }
+}
+
+void LevelFirstScene::snapStripTo(float x) {
+    isMoving = true;
+    pageStrip->runAction(fz::Sequence::create(fz::MoveTo::create(0.3f, fz::Vec2(x, pageStartPos.y)),
+                                              fz::CallFunc::create([this] {
+                                                  pageIndicator->setSpriteFrame(pageIndicatorFrame(game_first_level));
+                                                  isMoving = false;
+                                              })));
 }

@@ -1,0 +1,199 @@
+#include "shell/level_second_scene.h"
+
+#include <string>
+
+#include "fz/action.h"
+#include "fz/director.h"
+#include "fz/event.h"
+#include "globals.h"
+#include "numbers/number.h"
+#include "props/shopping_scene.h"
+#include "save/data_manager.h"
+#include "shell/level_first_scene.h"
+#include "shell/page_swipe.h"
+
+namespace {
+
+const char* const DIGITS = "levels_no";
+
+std::string pageIndicatorFrame(int page) { return "levelssecondpage" + std::to_string(page) + ".png"; }
+
+}  // namespace
+
+fz::Scene* LevelSecondScene::createScene() {
+    fz::Scene* scene = fz::Scene::create();
+    if (LevelSecondScene* layer = LevelSecondScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+LevelSecondScene* LevelSecondScene::create() {
+    LevelSecondScene* layer = new LevelSecondScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LevelSecondScene::init() {
+    if (!fz::Layer::init()) return false;
+    chooseStartingPage();
+    const fz::Size size = fz::Director::getInstance()->getVisibleSize();
+    const float w = size.width;
+    const float h = size.height;
+    const int season = game_first_level;
+
+    Number::getInstance()->loadNumber(DIGITS, "levelssecondnum%d.png", 0);
+
+    fz::Sprite* background = fz::Sprite::create("LevelList/levelsback.png");
+    background->setPosition(w / 2, h / 2);
+    addChild(background);
+
+    backButton = fz::Sprite::createWithSpriteFrameName("levelsgoback.png");
+    backButton->setScale(0.5f);
+    backButton->setPosition(90, h - 50);
+    addChild(backButton);
+
+    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName("levelstitle" + std::to_string(season) + ".png");
+    title->setPosition(w / 2, h / 2 + 450);
+    addChild(title);
+
+    pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(page));
+    pageIndicator->setPosition(w / 2, h / 2 - 400);
+    addChild(pageIndicator);
+
+    pageStrip = fz::Layer::create();
+    pageStrip->setContentSize(fz::Size(PAGE_COUNT * w, h));
+    pageStrip->setAnchorPoint(fz::Vec2(0, 0));
+    pageStrip->setPosition(-w * page, 0);
+    addChild(pageStrip);
+
+    bestLevel = DataManager::getInstance()->getBestLevel();
+    levelButtons.clear();
+    for (int p = 0; p < PAGE_COUNT; ++p)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                const int level = LEVELS_PER_SEASON * season + LEVELS_PER_PAGE * p + 4 * r + k;
+                addLevelButton(level, fz::Vec2(p * w + 140 + 150 * k, h / 2 + 300 - 175 * r));
+            }
+
+    addTouchListener();
+    return true;
+}
+
+// The page that holds the current level if it is in this season, else the
+// best level's if that one is, else the first.
+void LevelSecondScene::chooseStartingPage() {
+    DataManager* store = DataManager::getInstance();
+    const int current = store->getCurrentLevel();
+    const int best = store->getBestLevel();
+    const int season = game_first_level;
+    int inSeason = 0;
+    if (season == current / LEVELS_PER_SEASON)
+        inSeason = current % LEVELS_PER_SEASON;
+    else if (season == best / LEVELS_PER_SEASON)
+        inSeason = best - LEVELS_PER_SEASON * season;
+    game_second_level = inSeason;
+    page = inSeason / LEVELS_PER_PAGE;
+}
+
+void LevelSecondScene::addLevelButton(int level, const fz::Vec2& position) {
+    const bool unlocked = level <= bestLevel;
+    fz::Sprite* button = fz::Sprite::createWithSpriteFrameName(
+        "levelssecondselbak" + std::to_string(game_first_level) + (unlocked ? "_1.png" : "_0.png"));
+    button->setPosition(position);
+    pageStrip->addChild(button);
+    levelButtons.pushBack(button);
+
+    fz::Node* number = Number::getInstance()->convert(DIGITS, level + 1, GRAVITY_CENTER);
+    number->setAnchorPoint(fz::Vec2(0.5f, 0.5f));
+    number->setScale(0.7f);
+    number->setPosition(button->getContentSize().width / 2, 90);
+    button->addChild(number);
+
+    const int stars = unlocked ? DataManager::getInstance()->getLevelStar(level) : 0;
+    fz::Sprite* starSprite = fz::Sprite::createWithSpriteFrameName("levelssecondstar" + std::to_string(stars) + ".png");
+    starSprite->setPosition(position.x, position.y - 75);
+    pageStrip->addChild(starSprite);
+}
+
+void LevelSecondScene::addTouchListener() {
+    fz::EventListenerTouchOneByOne* listener = fz::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](fz::Touch* touch, fz::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](fz::Touch* touch, fz::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](fz::Touch* touch, fz::Event* event) { onTouchEnded(touch, event); };
+    listener->onTouchCancelled = [this](fz::Touch* touch, fz::Event* event) { onTouchCancelled(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+bool LevelSecondScene::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    if (isMoving || touchStart != fz::Vec2(0, 0)) return false;
+    touchStart = touch->getLocation();
+    pageStartPos = pageStrip->getPosition();
+    return true;
+}
+
+void LevelSecondScene::onTouchMoved(fz::Touch* touch, fz::Event*) {
+    pageStrip->setPositionX(touch->getLocation().x - touchStart.x + pageStartPos.x);
+}
+
+void LevelSecondScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
+    const fz::Vec2 location = touch->getLocation();
+    if (backButton->getBoundingBox().containsPoint(location)) {
+        playClick();
+        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+        return;
+    }
+    const float w = fz::Director::getInstance()->getVisibleSize().width;
+    const float d = location.x - touchStart.x;
+    float t = pageStartPos.x;
+    switch (classifyDrag(d, w)) {
+        case DragKind::SWIPE: {
+            const int step = swipePageStep(d, t, w, PAGE_COUNT);
+            page += step;
+            t -= step * w;
+            break;
+        }
+        case DragKind::TAP:
+            openLevelAt(location);
+            break;
+        case DragKind::NONE:
+            break;
+    }
+    snapStripTo(t);
+    touchStart = fz::Vec2(0, 0);
+}
+
+void LevelSecondScene::onTouchCancelled(fz::Touch*, fz::Event*) {
+    snapStripTo(pageStartPos.x);
+    touchStart = fz::Vec2(0, 0);
+}
+
+void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
+    const fz::Vec2 onStrip = pageStrip->convertToNodeSpace(location);
+    for (std::size_t i = 0; i < levelButtons.size(); ++i) {
+        fz::Sprite* button = levelButtons[i];
+        if (!button->getBoundingBox().containsPoint(onStrip)) continue;
+        const int level = LEVELS_PER_SEASON * game_first_level + static_cast<int>(i);
+        if (level > bestLevel) return;
+        playClick();
+        button->runAction(fz::Sequence::create(fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
+                                               fz::CallFunc::create([level] {
+                                                   current_game_level = level;
+                                                   DataManager::getInstance()->setCurrentLevel(level);
+                                                   fz::Director::getInstance()->replaceScene(
+                                                       ShoppingScene::createScene());
+                                               })));
+        return;
+    }
+}
+
+void LevelSecondScene::snapStripTo(float x) {
+    isMoving = true;
+    pageStrip->runAction(fz::Sequence::create(fz::MoveTo::create(0.3f, fz::Vec2(x, pageStartPos.y)),
+                                              fz::CallFunc::create([this] {
+                                                  pageIndicator->setSpriteFrame(pageIndicatorFrame(page));
+                                                  isMoving = false;
+                                              })));
+}

@@ -1,0 +1,22 @@
+// How the selection screens read a finished drag on their paged strips.
+#pragma once
+
+#include <cmath>
+
+enum class DragKind { SWIPE, TAP, NONE };
+
+// A drag of more than a fifth of the page turns it; one of under five units
+// is a tap; anything in between was a hesitation and does nothing.
+inline DragKind classifyDrag(float dx, float pageWidth) {
+    if (std::fabs(dx) > 0.2f * pageWidth) return DragKind::SWIPE;
+    if (std::fabs(dx) < 5) return DragKind::TAP;
+    return DragKind::NONE;
+}
+
+// +1 for the next page, -1 for the previous one, 0 when the swipe runs past
+// the first or last page. `stripX` is where the strip stood when the drag
+// began: 0 on the first page, -pageWidth on the second, and so on.
+inline int swipePageStep(float dx, float stripX, float pageWidth, int pageCount) {
+    if (dx < 0) return stripX - pageWidth > -(pageCount - 0.5f) * pageWidth ? 1 : 0;
+    return stripX + pageWidth < 0.5f * pageWidth ? -1 : 0;
+}
