@@ -3,6 +3,7 @@
 #include "fz/director.h"
 #include "fz/log.h"
 #include "fz/texture.h"
+#include "editor/edit_layer.h"
 #include "globals.h"
 #include "play/play_layer.h"
 #include "shell/launch_options.h"
@@ -24,9 +25,9 @@ fz::Scene* playSceneOfLevel(int level) {
 }
 
 fz::Scene* editorScene() {
-    // The level editor connects here once it exists.
-    fz::log("the level editor is not part of this build yet; showing the title");
-    return StartScene::createScene();
+    // The editor takes the current level, its season and the visible size
+    // from the store and the director itself, and loads its own atlases.
+    return EditLayer::createScene();
 }
 
 }  // namespace

@@ -1,0 +1,423 @@
+#include "editor/edit_layer.h"
+
+#include <cstdlib>
+
+#include "board/bubble_manager.h"
+#include "board/bubble_pictures.h"
+#include "fz/action.h"
+#include "fz/button.h"
+#include "fz/director.h"
+#include "fz/event.h"
+#include "fz/label.h"
+#include "fz/log.h"
+#include "fz/sprite.h"
+#include "fz/texture.h"
+#include "globals.h"
+#include "play/level_text.h"
+#include "play/play_layer.h"
+#include "save/data_manager.h"
+#include "shell/level_first_scene.h"
+
+namespace {
+
+const char* const kFont = "fonts/Comic Sans MS.ttf";
+const char* const kButtonPicture = "button.png";
+constexpr float kButtonTitleSize = 30;
+constexpr float kBubbleRadius = 30.5f;
+constexpr int kCandyTool = 18;
+constexpr int kPoisonTool = 19;
+// Board taps lie above the palette panel, palette taps inside its rows; the
+// strip between the two belongs to neither.
+constexpr float kBoardBandBottom = 274.5f;
+constexpr float kPaletteBandTop = 244;
+// A finger that wanders this far is scrolling the board, not tapping a cell.
+constexpr float kDragThreshold = 30.5f;
+constexpr float kSelectTime = 0.1f;
+constexpr float kSelectedScale = 1.3f;
+constexpr float kTransitionTime = 0.2f;
+
+bool isColourType(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
+
+// What a cell code shows in the editor: the code's own colour, never rotated,
+// so the author sees what the file says.
+CellContent editorContentOfCode(int code) {
+    CellContent content;
+    if (code >= 1 && code <= 7) {
+        content.type = static_cast<BUBBLE_TYPE>(code);
+    } else if (code >= 8 && code <= 14) {
+        content.type = static_cast<BUBBLE_TYPE>(code - 7);
+        content.candy = true;
+    } else if (code >= 15 && code <= 21) {
+        content.type = static_cast<BUBBLE_TYPE>(code - 14);
+        content.poison = true;
+    } else if (code >= 22 && code <= LEVEL_MAX_CODE) {
+        content.type = static_cast<BUBBLE_TYPE>(code - 14);
+    }
+    return content;
+}
+
+// A poison coat on a special bubble is not part of the format, so it writes
+// the same code as the bare special.
+int cellCode(const Bubble* bubble) {
+    if (!bubble) return 0;
+    int type = bubble->getBType();
+    if (!isColourType(bubble->getBType())) return type + 14;
+    if (bubble->candy) return type + 7;
+    if (bubble->poison) return type + 14;
+    return type;
+}
+
+// The palette slot of entry `index`: two rows of bubbles along the bottom.
+fz::Vec2 palettePosition(int index) {
+    if (index <= 10) return fz::Vec2(kBubbleRadius + 61 * index, 213.5f);
+    return fz::Vec2(kBubbleRadius + 61 * (index - 11), 152.5f);
+}
+
+Bubble* createPaletteEntry(int index) {
+    if (index == kCandyTool) return Bubble::create(BUBBLE_NONE, true, false);
+    if (index == kPoisonTool) return Bubble::create(BUBBLE_NONE, false, true);
+    return Bubble::create(static_cast<BUBBLE_TYPE>(index + 1));
+}
+
+std::string seasonName(const char* format) { return fz::stringFormat(format, game_first_level); }
+
+void logRepairs(const LevelDescription& level) {
+    if (level.repairs.empty()) return;
+    std::string where = fz::stringFormat("editor, level %d", current_game_level + 1);
+    std::string line = describeRepair(where, level.repairs.front());
+    if (level.repairs.size() > 1) line += fz::stringFormat(" (and %zu more repairs)", level.repairs.size() - 1);
+    fz::log("%s", line.c_str());
+}
+
+}  // namespace
+
+fz::Scene* EditLayer::createScene() {
+    fz::Scene* scene = fz::Scene::create();
+    if (EditLayer* layer = EditLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+EditLayer* EditLayer::create() {
+    auto* layer = new EditLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool EditLayer::init() {
+    if (!fz::Layer::init()) return false;
+    current_game_level = DataManager::getInstance()->getCurrentLevel();
+    game_first_level = current_game_level / LEVELS_PER_SEASON;
+    game_second_level = current_game_level % LEVELS_PER_SEASON;
+    fz::Director* director = fz::Director::getInstance();
+    visibleSize = director->getVisibleSize();
+    director->setDisplayStats(false);
+
+    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
+    LevelFirstScene::preLoadSource();
+    PlayLayer::preLoad();
+
+    addScenery();
+    addCellMarkers();
+    initBoard1();
+    initWaitBubble();
+    addTouchListener();
+    addButtons();
+    return true;
+}
+
+void EditLayer::addScenery() {
+    fz::Sprite* background = fz::Sprite::create(seasonName("bg/bg_%d.jpg"));
+    background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(background);
+
+    fz::Sprite* cannonBase = fz::Sprite::createWithSpriteFrameName(seasonName("cannon_bottom_%d.png"));
+    cannonBase->setPosition(360, visibleSize.height / 2 - 427);
+    addChild(cannonBase);
+
+    barTopY = visibleSize.height - 120;
+    bar = fz::Sprite::createWithSpriteFrameName(seasonName("bar_%d.png"));
+    bar->setAnchorPoint(fz::Vec2(0.5f, 0.0f));
+    bar->setPosition(369.25f, barTopY);
+    addChild(bar);
+
+    fz::Sprite* header = fz::Sprite::createWithSpriteFrameName(seasonName("header_%d.png"));
+    header->setPosition(360, visibleSize.height - 60);
+    addChild(header);
+    fz::Label* levelLabel = fz::Label::createWithTTF(fz::stringFormat("%d", current_game_level + 1), kFont, 30);
+    levelLabel->setPosition(50, 55);
+    header->addChild(levelLabel);
+}
+
+void EditLayer::addCellMarkers() {
+    for (int row = 0; row < EDITOR_ROWS; ++row)
+        for (int col = 0; col < EDITOR_COLS; ++col) {
+            fz::Sprite* marker = fz::Sprite::create(bubbleImageNames[BUBBLE_NONE]);
+            RowCol cell(row, col);
+            marker->setPosition(BubbleManager::getPostionByRowCol(&cell));
+            bar->addChild(marker);
+        }
+}
+
+bool EditLayer::initWaitBubble() {
+    addChild(fz::LayerColor::create(fz::Color4B::GRAY, 720, 274.5f));
+    for (int index = 0; index < EDITOR_PALETTE_SIZE; ++index) {
+        waitBubbles[index] = createPaletteEntry(index);
+        waitBubbles[index]->setPosition(palettePosition(index));
+        addChild(waitBubbles[index]);
+    }
+    return true;
+}
+
+// The shared reader repairs what a damaged text gets wrong (an "s" that is no
+// integer, an "e" that is no string, rows or codes beyond the board, codes
+// without a bubble); the editor takes its codes without the colour rotation.
+void EditLayer::initBoard1() {
+    LevelDescription level = readLevelText(DataManager::getInstance()->getLevelData(current_game_level));
+    logRepairs(level);
+    if (level.hasShots) shotCount = level.shots;
+    for (int row = 0; row < EDITOR_ROWS; ++row)
+        for (int col = 0; col < EDITOR_COLS; ++col) {
+            if (level.codes[row][col] == 0) continue;
+            CellContent content = editorContentOfCode(level.codes[row][col]);
+            placeBubble(Bubble::create(content.type, content.candy, content.poison), row, col);
+            if (row > lowestRow) lowestRow = row;
+        }
+}
+
+void EditLayer::placeBubble(Bubble* bubble, int row, int col) {
+    bubble->setRowCol(RowCol::create(row, col));
+    bubble->setPosition(BubbleManager::getPostionByRowCol(bubble->getRowCol()));
+    bar->addChild(bubble);
+    board[row][col] = bubble;
+}
+
+void EditLayer::removeBubble(int row, int col) {
+    board[row][col]->removeFromParent();
+    board[row][col] = nullptr;
+    adjustRemoveBubble();
+}
+
+void EditLayer::addTouchListener() {
+    auto* listener = fz::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](fz::Touch* touch, fz::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](fz::Touch* touch, fz::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](fz::Touch* touch, fz::Event* event) { onTouchEnded(touch, event); };
+    fz::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+// ---- touches ----
+
+bool EditLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    touchStart = touch->getLocation();
+    barStart = bar->getPosition();
+    isMoved = false;
+    return true;
+}
+
+void EditLayer::onTouchMoved(fz::Touch* touch, fz::Event*) {
+    bar->setPositionY(barStart.y + (touch->getLocation().y - touchStart.y));
+    isMoved = true;
+}
+
+void EditLayer::onTouchEnded(fz::Touch* touch, fz::Event*) {
+    fz::Vec2 location = touch->getLocation();
+    if (isMoved) {
+        bar->setPositionY(barStart.y + (location.y - touchStart.y));
+        int distance = static_cast<int>(location.y - touchStart.y);
+        if (std::abs(distance) > kDragThreshold) return;
+    }
+    if (location.y > kBoardBandBottom && location.y < visibleSize.height - 120) {
+        tapBoard(location);
+    } else if (location.y < kPaletteBandTop) {
+        tapPalette(location);
+    }
+}
+
+void EditLayer::tapBoard(const fz::Vec2& location) {
+    RowCol* cell = BubbleManager::getRowColByPostion(bar->convertToNodeSpace(location));
+    int row = cell->row;
+    int col = cell->col;
+    cell->release();
+    if (!BubbleManager::isValidPos(row, col)) return;
+
+    if (board[row][col]) {
+        editOccupiedCell(board[row][col], row, col);
+        return;
+    }
+    if (!selectedBubble || selectedBubble->getBType() == BUBBLE_NONE) return;
+    placeBubble(Bubble::create(selectedBubble->getBType()), row, col);
+    adjustAddBubble(board[row][col]->getRowCol());
+}
+
+void EditLayer::editOccupiedCell(Bubble* bubble, int row, int col) {
+    if (selectedBubble == waitBubbles[kCandyTool]) {
+        toggleCandy(bubble);
+    } else if (selectedBubble == waitBubbles[kPoisonTool]) {
+        togglePoison(bubble);
+    } else if (!selectedBubble || bubble->getBType() == selectedBubble->getBType()) {
+        removeBubble(row, col);
+    } else {
+        bubble->changeTo(selectedBubble->getBType());
+        // A special bubble cannot carry a candy in a level file; dropping it
+        // here keeps the screen and the saved text telling the same story.
+        if (!isColourType(bubble->getBType()) && bubble->candy) {
+            bubble->candy->removeFromParent();
+            bubble->candy = nullptr;
+        }
+    }
+}
+
+// Only colour bubbles take a candy: the level format has no code for a
+// special bubble that carries one.
+void EditLayer::toggleCandy(Bubble* bubble) {
+    if (bubble->candy) {
+        bubble->candy->removeFromParent();
+        bubble->candy = nullptr;
+        return;
+    }
+    if (!isColourType(bubble->getBType())) return;
+    bubble->candy = Bubble::create(BUBBLE_CANDY);
+    bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
+    bubble->addChild(bubble->candy);
+}
+
+void EditLayer::togglePoison(Bubble* bubble) {
+    if (bubble->poison) {
+        bubble->poison->removeFromParent();
+        bubble->poison = nullptr;
+        return;
+    }
+    bubble->poison = fz::Sprite::create("bubble/poison.png");
+    bubble->poison->setPosition(kBubbleRadius, kBubbleRadius);
+    bubble->addChild(bubble->poison);
+}
+
+void EditLayer::tapPalette(const fz::Vec2& location) {
+    selectedBubble = nullptr;
+    for (Bubble* entry : waitBubbles) {
+        if (entry->getScale() > 1) {
+            entry->runAction(fz::ScaleTo::create(kSelectTime, 1));
+            break;
+        }
+    }
+    for (Bubble* entry : waitBubbles) {
+        if (entry->getPosition().distance(location) < kBubbleRadius) {
+            entry->runAction(fz::ScaleTo::create(kSelectTime, kSelectedScale));
+            selectedBubble = entry;
+            break;
+        }
+    }
+}
+
+EditLayer* EditLayer::adjustAddBubble(RowCol* cell) {
+    if (lowestRow < cell->row) lowestRow = cell->row;
+    return this;
+}
+
+EditLayer* EditLayer::adjustRemoveBubble() {
+    for (int row = lowestRow; row >= 0; --row)
+        for (int col = 0; col < EDITOR_COLS; ++col)
+            if (board[row][col]) {
+                lowestRow = row;
+                return this;
+            }
+    return this;
+}
+
+// ---- the level text ----
+
+std::string EditLayer::rowCodes(int row) const {
+    std::string codes;
+    for (int col = 0; col < EDITOR_COLS; ++col) {
+        if (col > 0) codes += ",";
+        codes += std::to_string(cellCode(board[row][col]));
+    }
+    return codes;
+}
+
+std::string EditLayer::levelText() const {
+    std::string text = fz::stringFormat("{\"s\":%d,\"e\":\"", shotCount);
+    for (int row = 0; row <= lowestRow; ++row) {
+        text += rowCodes(row);
+        // The JSON escape of a line feed, so "e" holds one line per row.
+        if (row < lowestRow) text += "\\n";
+    }
+    return text + "\"}";
+}
+
+void EditLayer::saveData1() { DataManager::getInstance()->saveLevelData(current_game_level, levelText().c_str()); }
+
+// ---- buttons ----
+
+fz::Button* EditLayer::addButton(const char* title, const fz::Vec2& position, void (EditLayer::*action)()) {
+    fz::Button* button = fz::Button::create(kButtonPicture, "", "");
+    button->setTitleText(title);
+    button->setTitleFontSize(kButtonTitleSize);
+    button->setPosition(position);
+    button->addTouchEventListener([this, action](fz::Ref*, fz::Button::TouchEventType type) {
+        if (type == fz::Button::TouchEventType::ENDED) (this->*action)();
+    });
+    addChild(button);
+    return button;
+}
+
+void EditLayer::addButtons() {
+    fz::Button* playButton = addButton("play", fz::Vec2(360, 30.5f), &EditLayer::play);
+    float w = playButton->getBoundingBox().size.width;
+    float vw = visibleSize.width;
+    addButton("pre", fz::Vec2(360 - w, 30.5f), &EditLayer::previousLevel);
+    addButton("next", fz::Vec2(360 + w, 30.5f), &EditLayer::nextLevel);
+    addButton("clear", fz::Vec2(w * 0.5f, 30.5f), &EditLayer::clear);
+    addButton("-", fz::Vec2(vw - 2.5f * w, 91.5f), &EditLayer::lessShots);
+    shotLabel = fz::Label::createWithTTF("", kFont, 30);
+    shotLabel->setPosition(vw - 1.5f * w, 91.5f);
+    showShotCount();
+    addChild(shotLabel);
+    addButton("+", fz::Vec2(vw - 0.5f * w, 91.5f), &EditLayer::moreShots);
+}
+
+void EditLayer::play() {
+    saveData1();
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createScene()));
+}
+
+void EditLayer::previousLevel() {
+    if (current_game_level > 0) switchToLevel(current_game_level - 1);
+}
+
+void EditLayer::nextLevel() {
+    if (current_game_level < EDITOR_LAST_LEVEL) switchToLevel(current_game_level + 1);
+}
+
+void EditLayer::switchToLevel(int level) {
+    saveData1();
+    current_game_level = level;
+    DataManager::getInstance()->setCurrentLevel(current_game_level);
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, EditLayer::createScene()));
+}
+
+void EditLayer::clear() {
+    for (auto& row : board)
+        for (Bubble*& bubble : row)
+            if (bubble) {
+                bubble->removeFromParent();
+                bubble = nullptr;
+            }
+    lowestRow = -1;
+}
+
+void EditLayer::lessShots() {
+    --shotCount;
+    showShotCount();
+}
+
+void EditLayer::moreShots() {
+    ++shotCount;
+    showShotCount();
+}
+
+void EditLayer::showShotCount() { shotLabel->setString(fz::stringFormat("%d", shotCount)); }
