@@ -8,6 +8,7 @@
 #include "fz/log.h"
 
 #include "globals.h"
+#include "play/game_over.h"
 #include "save/data_manager.h"
 
 namespace {
@@ -19,17 +20,9 @@ constexpr float kResultLayerDelay = 0.5f;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr double kTwoThirds = 0.6666666666666666;
 
-int starsFor(GameState result, float starValue) {
-    if (result != GAME_PASSED) return 0;
-    int stars = static_cast<int>(3 * starValue + 1);
-    return stars > 3 ? 3 : stars;
-}
-
-// The result layer comes with its own work; until then the end of a level
-// only leaves this line.
-void showResultLayer(GameState result) {
-    fz::log("result screen: %s, %d stars", result == GAME_PASSED ? "won" : "lost",
-            starsFor(result, playLayer->getStarValue()));
+// The result layer goes on top of the play layer, in the play scene.
+void showResultLayer() {
+    if (GameOver* result = GameOver::create()) playLayer->getParent()->addChild(result);
 }
 
 }  // namespace
@@ -63,5 +56,5 @@ float PlayLayer::getStarValue() {
 void PlayLayer::showGameOver(GameState result) {
     playLayer->state = result;
     playLayer->runAction(fz::Sequence::create(fz::DelayTime::create(kResultLayerDelay),
-                                              fz::CallFunc::create([result] { showResultLayer(result); })));
+                                              fz::CallFunc::create([] { showResultLayer(); })));
 }

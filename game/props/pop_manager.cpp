@@ -1,33 +1,248 @@
 #include "props/pop_manager.h"
 
+#include <functional>
+
+#include "board/bubble_manager.h"
+#include "board/row_col.h"
+#include "fz/action.h"
+#include "fz/audio.h"
+#include "fz/button.h"
 #include "fz/director.h"
 #include "fz/event.h"
 #include "fz/label.h"
+#include "fz/sprite.h"
+#include "globals.h"
+#include "play/play_layer.h"
+#include "props/shopping_scene.h"
+#include "save/data_manager.h"
+#include "shell/level_second_scene.h"
 
 namespace {
 
-// Above everything a screen puts on its layer.
-constexpr int POPUP_Z_ORDER = 100;
+const char* const kFont = "fonts/Comic Sans MS.ttf";
+const char* const kBackgroundMusic = "audio/background_music.mp3";
+const char* const kClose = "shopping/close.png";
 
-}  // namespace
+// The pause menu dims the board a little; tips and help keep it as it is.
+constexpr uint8_t kPauseShade = 64;
+constexpr uint8_t kClear = 0;
 
-void PopManager::showHelp(fz::Layer* layer) {
-    fz::Size size = fz::Director::getInstance()->getVisibleSize();
-    fz::LayerColor* overlay = fz::LayerColor::create(fz::Color4B(0, 0, 0, 180), size.width, size.height);
-    fz::Label* note = fz::Label::createWithTTF("The help is coming soon", "fonts/Comic Sans MS.ttf", 40);
-    note->setPosition(size.width / 2, size.height / 2);
-    overlay->addChild(note);
+using ButtonHandler = std::function<void(fz::Button*)>;
 
-    // Modal: every touch stops here, and lifting the finger closes it.
+// Ends a pop-up. The overlay, and the widget whose handler is running, stay
+// alive to the end of the frame.
+void removeOverlay(fz::Node* overlay) {
+    if (!overlay->getParent()) return;
+    overlay->retain();
+    overlay->autorelease();
+    overlay->removeFromParentAndCleanup(true);
+}
+
+// A grey layer over the whole visible area that takes every touch, so that
+// nothing beneath it reacts while it is on screen. It goes into the scene of
+// `layer`, above everything already there.
+fz::LayerColor* addModalOverlay(fz::Node* layer, uint8_t alpha, fz::EventDispatcher* dispatcher,
+                                const std::function<void(fz::LayerColor*)>& onTap = nullptr) {
+    fz::LayerColor* overlay =
+        fz::LayerColor::create(fz::Color4B(100, 100, 100, alpha), visibleSize.width, visibleSize.height);
     fz::EventListenerTouchOneByOne* listener = fz::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
-    listener->onTouchEnded = [overlay](fz::Touch*, fz::Event*) {
-        // Kept alive to the end of the frame: this callback belongs to it.
-        overlay->retain();
-        overlay->autorelease();
-        overlay->removeFromParentAndCleanup(true);
-    };
-    overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, overlay);
-    layer->addChild(overlay, POPUP_Z_ORDER);
+    if (onTap) listener->onTouchEnded = [overlay, onTap](fz::Touch*, fz::Event*) { onTap(overlay); };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    layer->getParent()->addChild(overlay);
+    return overlay;
+}
+
+fz::Button* addButton(fz::Node* parent, const std::string& normal, const std::string& pressed,
+                      const std::string& disabled, const fz::Vec2& position, const ButtonHandler& onRelease) {
+    fz::Button* button = fz::Button::create(normal, pressed, disabled);
+    button->setPosition(position);
+    button->addTouchEventListener([button, onRelease](fz::Ref*, fz::Button::TouchEventType type) {
+        if (type == fz::Button::TouchEventType::ENDED) onRelease(button);
+    });
+    parent->addChild(button);
+    return button;
+}
+
+fz::Button* addSwitchButton(fz::Node* parent, const std::string& picture, const fz::Vec2& position,
+                            const ButtonHandler& onRelease) {
+    return addButton(parent, picture, picture, picture, position, onRelease);
+}
+
+void showOnAllStates(fz::Button* button, const std::string& picture) {
+    button->loadTextures(picture, picture, picture);
+}
+
+// The panel of the candy tip and of the second yellow-stone tip: it slides
+// in from the left and leaves to the right when closed.
+fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture) {
+    const float h = visibleSize.height;
+    fz::Sprite* panel = fz::Sprite::create(picture);
+    panel->setPosition(-360, h / 2);
+    overlay->addChild(panel);
+    addButton(panel, kClose, "", "", fz::Vec2(510, 350), [overlay, panel, h](fz::Button*) {
+        playClick();
+        panel->runAction(fz::Sequence::create(fz::MoveTo::create(0.4f, fz::Vec2(1080, h / 2)),
+                                              fz::CallFunc::create([overlay] { removeOverlay(overlay); })));
+    });
+    panel->runAction(fz::MoveTo::create(0.5f, fz::Vec2(360, h / 2)));
+    return panel;
+}
+
+void toggleSound(fz::Button* button) {
+    // The click sounds before switching off; switching on stays silent.
+    if (isSound) {
+        playClick();
+        isSound = false;
+        showOnAllStates(button, "pause/sound_s.png");
+    } else {
+        isSound = true;
+        showOnAllStates(button, "pause/sound.png");
+    }
+    DataManager::getInstance()->setSound(isSound);
+}
+
+void toggleMusic(fz::Button* button) {
+    playClick();
+    if (isMusic) {
+        isMusic = false;
+        showOnAllStates(button, "pause/music_s.png");
+        fz::AudioEngine::getInstance().stopBackgroundMusic(false);
+    } else {
+        isMusic = true;
+        showOnAllStates(button, "pause/music.png");
+        fz::AudioEngine::getInstance().playBackgroundMusic(kBackgroundMusic, true);
+    }
+    DataManager::getInstance()->setMusic(isMusic);
+}
+
+void restartLevel() {
+    playClick();
+    playLayer->bar->stopAllActions();
+    playLayer->bar->removeAllChildrenWithCleanup(true);
+    // The play scene stays on stage under the sliding shop. A shot still in
+    // flight, or any timer of the play, would reach the bubbles just removed,
+    // so the play scene stands still from here on.
+    playLayer->cleanup();
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, ShoppingScene::createScene()));
+}
+
+void backToLevelSelection() {
+    playClick();
+    fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+}
+
+}  // namespace
+
+void PopManager::pauseGame() {
+    fz::LayerColor* overlay = addModalOverlay(playLayer, kPauseShade, playLayer->getEventDispatcher());
+    const float cx = visibleSize.width / 2;
+    const float cy = visibleSize.height / 2;
+    addButton(overlay, "pause/resume.png", "", "", fz::Vec2(cx, cy + 200), [overlay](fz::Button*) {
+        playClick();
+        removeOverlay(overlay);
+    });
+    addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy), [](fz::Button*) { restartLevel(); });
+    addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 200), [](fz::Button*) { backToLevelSelection(); });
+    addSwitchButton(overlay, isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, cy - 350),
+                    toggleSound);
+    addSwitchButton(overlay, isMusic ? "pause/music.png" : "pause/music_s.png", fz::Vec2(cx, cy - 350),
+                    toggleMusic);
+    addSwitchButton(overlay, "pause/help.png", fz::Vec2(cx + 120, cy - 350), [](fz::Button*) {
+        playClick();
+        showHelp(playLayer);
+    });
+}
+
+void PopManager::showHelp(fz::Layer* layer) {
+    fz::LayerColor* overlay = addModalOverlay(layer, kClear, fz::Director::getInstance()->getEventDispatcher());
+    fz::Sprite* panel = fz::Sprite::create("tip/tip_help.png");
+    panel->setPosition(360, visibleSize.height / 2);
+    panel->setScale(0.1f);
+    overlay->addChild(panel);
+    addButton(panel, kClose, "", "", fz::Vec2(595, 1040), [overlay, panel](fz::Button*) {
+        playClick();
+        panel->runAction(fz::Sequence::create(fz::ScaleTo::create(0.3f, 0.1f), fz::RemoveSelf::create(),
+                                              fz::CallFunc::create([overlay] { removeOverlay(overlay); })));
+    });
+    panel->runAction(fz::ScaleTo::create(0.4f, 1.0f));
+}
+
+void PopManager::showTip(int levelNumber) {
+    switch (levelNumber) {
+        case 1:
+            collectionTip();
+            break;
+        case 2:
+            swapBubbleTip();
+            break;
+        case 15:
+            yellowStoneTip();
+            break;
+        case 20:
+            longPressTip();
+            break;
+        default:
+            break;
+    }
+}
+
+void PopManager::collectionTip() {
+    fz::LayerColor* overlay = addModalOverlay(playLayer, kClear, playLayer->getEventDispatcher());
+    addSlideInPanel(overlay, "tip/tip_candy.png");
+}
+
+void PopManager::swapBubbleTip() {
+    constexpr int kBobs = 4;
+    constexpr float kBobInterval = 1.8f;
+    constexpr float kHalfBobSeconds = 0.8f;
+    constexpr float kRise = 30.5f;
+    fz::Sprite* tip = fz::Sprite::create("tip/tip_swap_bubble.png");
+    tip->setName("swapTip");
+    const fz::Vec2 cannon = playLayer->cannon->getPosition();
+    tip->setPosition(cannon.x - 55, cannon.y + 100);
+    playLayer->addChild(tip);
+    for (int i = 0; i < kBobs; ++i) {
+        tip->runAction(fz::Sequence::create(fz::DelayTime::create(static_cast<float>(i) * kBobInterval),
+                                            fz::MoveBy::create(kHalfBobSeconds, fz::Vec2(0, kRise)),
+                                            fz::MoveBy::create(kHalfBobSeconds, fz::Vec2(0, -kRise))));
+    }
+    tip->runAction(fz::Sequence::create(fz::DelayTime::create(kBobs * kBobInterval), fz::RemoveSelf::create()));
+}
+
+void PopManager::longPressTip() {
+    const float h = visibleSize.height;
+    fz::Sprite* finger = fz::Sprite::create("tip/tip_finger.png");
+    finger->setPosition(610, h / 2 - 100);
+    playLayer->addChild(finger);
+    fz::Sprite* words = fz::Sprite::create("tip/tip_long_press.png");
+    words->setName("longPressTip");
+    words->setPosition(410, h / 2);
+    playLayer->addChild(words);
+    for (fz::Sprite* sprite : {finger, words}) {
+        sprite->runAction(fz::Sequence::create(fz::DelayTime::create(2.0f), fz::RemoveSelf::create()));
+    }
+}
+
+void PopManager::yellowStoneTip() {
+    fz::LayerColor* overlay =
+        addModalOverlay(playLayer, kClear, playLayer->getEventDispatcher(), [](fz::LayerColor* self) {
+            yellowStoneTipPost();
+            removeOverlay(self);
+        });
+    // Beside the stones of the lowest row, wherever the board has scrolled to.
+    RowCol cell(playLayer->lowestRow, 2);
+    fz::Vec2 p = playLayer->bar->convertToWorldSpace(BubbleManager::getPostionByRowCol(&cell));
+    fz::Sprite* tip = fz::Sprite::create("tip/tip_yellow_stone.png");
+    tip->setPosition(p.x + 183, p.y - 91.5f);
+    overlay->addChild(tip);
+}
+
+void PopManager::yellowStoneTipPost() {
+    fz::LayerColor* overlay = addModalOverlay(playLayer, kClear, playLayer->getEventDispatcher());
+    fz::Sprite* panel = addSlideInPanel(overlay, "tip/tip_yellow_stone2.png");
+    fz::Label* name = fz::Label::createWithTTF("yellow stone", kFont, 32);
+    name->setPosition(250, 250);
+    panel->addChild(name);
 }

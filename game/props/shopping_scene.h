@@ -1,10 +1,63 @@
 // The shop that stands before every level: one-level boosters for coins.
+// A booster bought here is a global flag that the next play scene reads;
+// every visit clears the flags, so a booster lasts for one attempt.
 #pragma once
 
+#include "fz/label.h"
 #include "fz/layer.h"
+#include "fz/sprite.h"
+
+class Prop;
+
+namespace fz {
+class Event;
+class Scene;
+class Touch;
+}  // namespace fz
 
 class ShoppingScene : public fz::Layer {
 public:
     static fz::Scene* createScene();
-    // The rest of the class arrives with the shop itself.
+    static ShoppingScene* create();
+
+    bool init() override;
+    // Shows the balance read fresh from the store and greys out every row
+    // that is unaffordable or already bought.
+    void updateButton();
+    void onTouchEnded(fz::Touch* touch, fz::Event* event) override;
+
+    // Nodes are owned by the scene graph; these are plain references.
+    fz::Sprite* backSprite = nullptr;
+    fz::Sprite* playSprite = nullptr;
+    fz::Sprite* getSprite1 = nullptr;
+    bool canGet1 = true;
+    fz::Sprite* getSprite2 = nullptr;
+    bool canGet2 = true;
+    fz::Sprite* getSprite3 = nullptr;
+    bool canGet3 = true;
+    fz::Label* coinsLabel = nullptr;
+    // Off screen; they exist only for their prices.
+    Prop* boosterProp1 = nullptr;
+    Prop* boosterProp2 = nullptr;
+    Prop* boosterProp3 = nullptr;
+
+protected:
+    ShoppingScene() = default;
+
+private:
+    struct Row {
+        fz::Sprite* getSprite;
+        bool* canGet;
+        Prop* prop;
+        bool* booster;
+    };
+    Row row(int index);
+
+    void addCoinsBar(const fz::Vec2& place);
+    fz::Sprite* addPanel(const fz::Vec2& place);
+    void addTouchListener();
+    void startPlay();
+    // True when the touch bought a row.
+    bool buyRowAt(const fz::Vec2& layerPoint);
+    void buy(const Row& bought);
 };

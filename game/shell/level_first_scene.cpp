@@ -6,6 +6,7 @@
 #include "fz/audio.h"
 #include "fz/director.h"
 #include "fz/event.h"
+#include "fz/log.h"
 #include "fz/texture.h"
 #include "globals.h"
 #include "save/data_manager.h"
@@ -23,7 +24,7 @@ const char* const PRELOADED_EFFECTS[] = {
     "audio/outcoin.mp3",
 };
 
-std::string pageIndicatorFrame(int season) { return "levelsfirstpage" + std::to_string(season) + ".png"; }
+std::string pageIndicatorFrame(int season) { return fz::stringFormat("levelsfirstpage%d.png", season); }
 
 }  // namespace
 
@@ -79,15 +80,14 @@ bool LevelFirstScene::init() {
 void LevelFirstScene::addSeasonPage(int season) {
     const fz::Size size = fz::Director::getInstance()->getVisibleSize();
     const float x = (2 * season + 1) * size.width / 2;
-    const std::string number = std::to_string(season);
 
-    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName("levelstitle" + number + ".png");
+    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
     title->setPosition(x, size.height / 2 + 450);
     pageStrip->addChild(title);
 
     const bool unlocked = season <= unlockedSeason;
     fz::Sprite* button =
-        fz::Sprite::createWithSpriteFrameName("levelsbutton" + number + (unlocked ? "_1.png" : "_0.png"));
+        fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelsbutton%d_%d.png", season, unlocked ? 1 : 0));
     button->setPosition(x, size.height / 2 + 50);
     pageStrip->addChild(button);
     seasonButtons.pushBack(button);

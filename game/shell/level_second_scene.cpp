@@ -5,6 +5,7 @@
 #include "fz/action.h"
 #include "fz/director.h"
 #include "fz/event.h"
+#include "fz/log.h"
 #include "globals.h"
 #include "numbers/number.h"
 #include "props/shopping_scene.h"
@@ -16,7 +17,7 @@ namespace {
 
 const char* const DIGITS = "levels_no";
 
-std::string pageIndicatorFrame(int page) { return "levelssecondpage" + std::to_string(page) + ".png"; }
+std::string pageIndicatorFrame(int page) { return fz::stringFormat("levelssecondpage%d.png", page); }
 
 }  // namespace
 
@@ -55,7 +56,7 @@ bool LevelSecondScene::init() {
     backButton->setPosition(90, h - 50);
     addChild(backButton);
 
-    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName("levelstitle" + std::to_string(season) + ".png");
+    fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
     title->setPosition(w / 2, h / 2 + 450);
     addChild(title);
 
@@ -101,7 +102,7 @@ void LevelSecondScene::chooseStartingPage() {
 void LevelSecondScene::addLevelButton(int level, const fz::Vec2& position) {
     const bool unlocked = level <= bestLevel;
     fz::Sprite* button = fz::Sprite::createWithSpriteFrameName(
-        "levelssecondselbak" + std::to_string(game_first_level) + (unlocked ? "_1.png" : "_0.png"));
+        fz::stringFormat("levelssecondselbak%d_%d.png", game_first_level, unlocked ? 1 : 0));
     button->setPosition(position);
     pageStrip->addChild(button);
     levelButtons.pushBack(button);
@@ -113,7 +114,7 @@ void LevelSecondScene::addLevelButton(int level, const fz::Vec2& position) {
     button->addChild(number);
 
     const int stars = unlocked ? DataManager::getInstance()->getLevelStar(level) : 0;
-    fz::Sprite* starSprite = fz::Sprite::createWithSpriteFrameName("levelssecondstar" + std::to_string(stars) + ".png");
+    fz::Sprite* starSprite = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelssecondstar%d.png", stars));
     starSprite->setPosition(position.x, position.y - 75);
     pageStrip->addChild(starSprite);
 }

@@ -1,7 +1,6 @@
 #include "shell/start_route.h"
 
 #include "fz/director.h"
-#include "fz/log.h"
 #include "fz/texture.h"
 #include "editor/edit_layer.h"
 #include "globals.h"

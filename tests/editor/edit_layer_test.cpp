@@ -40,6 +40,9 @@ std::string rowWith(int col, int code) {
     return row;
 }
 
+// A level index that no packaged level file has, so its board starts empty.
+constexpr int kUnshippedLevel = 150;
+
 // The editor over level files written into the writable directory, which
 // the store searches before the packaged levels.
 class Editor : public ::testing::Test {
@@ -218,7 +221,7 @@ TEST_F(Editor, DragsUpTo30PointsAreTaps) {
 }
 
 TEST_F(Editor, ATapBetweenThePaletteAndTheBoardDoesNothing) {
-    EditLayer* editor = open(0);
+    EditLayer* editor = open(kUnshippedLevel);
     tapAndSettle(kBomb);
     tapAndSettle(fz::Vec2(152.5f, 250));
     EXPECT_EQ(editor->selectedBubble, editor->waitBubbles[13]);
@@ -345,7 +348,7 @@ TEST_F(Editor, PlacingAfterClearStartsTheTextAtRowZero) {
 }
 
 TEST_F(Editor, ShotButtonsHaveNoBounds) {
-    EditLayer* editor = open(0);
+    EditLayer* editor = open(kUnshippedLevel);
     press(editor, "-");
     EXPECT_EQ(editor->shotCount, -1);
     EXPECT_EQ(editor->shotLabel->getString(), "-1");
@@ -356,7 +359,7 @@ TEST_F(Editor, ShotButtonsHaveNoBounds) {
 }
 
 TEST_F(Editor, LaysOutTheButtonsByThePlayButtonsWidth) {
-    EditLayer* editor = open(0);
+    EditLayer* editor = open(kUnshippedLevel);
     float w = button(editor, "play")->getBoundingBox().size.width;
     ASSERT_GT(w, 0);
     EXPECT_EQ(button(editor, "pre")->getPosition(), fz::Vec2(360 - w, 30.5f));

@@ -88,21 +88,24 @@ TEST_F(Score, EndingALevelSetsTheResultAtOnceAndShowsItHalfASecondLater) {
     const struct {
         GameState result;
         int left;
-        const char* line;
+        int stars;
     } cases[] = {
-        {GAME_PASSED, 25, "result screen: won, 3 stars"},
-        {GAME_PASSED, 9, "result screen: won, 1 stars"},
-        {GAME_FAILED, 25, "result screen: lost, 0 stars"},
+        {GAME_PASSED, 25, 3},
+        {GAME_PASSED, 9, 1},
+        {GAME_FAILED, 25, 0},
     };
     for (const auto& c : cases) {
-        logLines.clear();
         layer->shotCount = c.left;
         layer->showGameOver(c.result);
         EXPECT_EQ(layer->state, c.result);
         runtime.advance(0.45f);
-        EXPECT_EQ(linesContaining("result screen"), 0u);
+        EXPECT_TRUE(resultLayers().empty());
         runtime.advance(0.1f);
-        EXPECT_EQ(linesContaining(c.line), 1u) << c.line;
+        EXPECT_EQ(shownResultStars(), c.stars) << c.left << " shots left";
+        for (GameOver* result : resultLayers()) {
+            result->panel->getParent()->removeFromParent();
+            result->removeFromParent();
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "fz/random.h"
 #include "fz/sprite.h"
 #include "globals.h"
+#include "play/game_over.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 
@@ -71,7 +72,8 @@ protected:
         DataManager::resetForTests();
         fz::Random::clearScript();
         fz::Random::seed(7);
-        current_game_level = 0;
+        // Level 3: no tip opens over the board.
+        current_game_level = 2;
         addBubbleNumber = false;
         showArrow = false;
         hasPreLoadPlayScence = false;
@@ -98,7 +100,7 @@ protected:
         fz::FileUtils::getInstance().createDirectory(dir);
         std::string text = "{\"s\":" + std::to_string(shots) + ",\"e\":\"" + board.text() + "\"}";
         EXPECT_TRUE(fz::FileUtils::getInstance().writeStringToFile(DataManager::encodeData(text.c_str()),
-                                                                   dir + "1.b"));
+                                                                   dir + "3.b"));
         // The season selection loads the play scene's frames in the game.
         fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
         fz::Random::script({0});
@@ -124,6 +126,19 @@ protected:
     }
 
     Bubble* at(int row, int col) const { return layer->board[row][col]; }
+
+    // The result screens shown over the play scene so far.
+    std::vector<GameOver*> resultLayers() const {
+        std::vector<GameOver*> shown;
+        for (fz::Node* child : fz::Director::getInstance()->getRunningScene()->getChildren())
+            if (auto* result = dynamic_cast<GameOver*>(child)) shown.push_back(result);
+        return shown;
+    }
+    // Stars of the one result screen shown, or -1 when not exactly one is.
+    int shownResultStars() const {
+        std::vector<GameOver*> shown = resultLayers();
+        return shown.size() == 1 ? shown.front()->starNum : -1;
+    }
 
     std::size_t linesContaining(const std::string& text) const {
         std::size_t n = 0;

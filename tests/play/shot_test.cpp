@@ -358,7 +358,8 @@ TEST_F(Settling, ABoardDownToRow90LosesOneSecondAfterTheShot) {
     runtime.advance(0.1f);
     EXPECT_EQ(layer->state, GAME_FAILED);
     runtime.advance(0.6f);
-    EXPECT_EQ(linesContaining("result screen: lost, 0 stars"), 1u);
+    EXPECT_EQ(shownResultStars(), 0);
+    EXPECT_EQ(layer->state, GAME_FAILED);
 }
 
 // Spending the last shot while the lost result is pending ends the level at
@@ -369,7 +370,7 @@ TEST_F(Settling, APendingLossDoesNotEndALevelThatAlreadyEnded) {
     settle(BUBBLE_COLOR_4, 1, 5, {0, 5});
     layer->showGameOver(GAME_FAILED);
     runtime.advance(2.0f);
-    EXPECT_EQ(linesContaining("result screen"), 1u);
+    EXPECT_EQ(resultLayers().size(), 1u);
 }
 
 TEST_F(Settling, TheLastCandyWinsAtOnce) {
@@ -388,7 +389,7 @@ TEST_F(Settling, TheLastCandyWinsAtOnce) {
     EXPECT_FLOAT_EQ(layer->bar->getPositionY(), barY);
     // Falls, forty bonus bullets 0.2 s apart, then the result.
     runtime.advance(15.0f);
-    EXPECT_EQ(linesContaining("result screen: won, 3 stars"), 1u);
+    EXPECT_EQ(shownResultStars(), 3);
 }
 
 TEST_F(Settling, TheLowestRowRisesOnlyToTheLastOccupiedRow) {

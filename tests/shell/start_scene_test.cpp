@@ -163,17 +163,18 @@ TEST_F(TitleTest, StartLeadsToTheSeasonSelection) {
     EXPECT_NE(fz::Director::getInstance()->getRunningScene(), nullptr);
 }
 
-TEST_F(TitleTest, HelpOpensAnOverlayThatATapCloses) {
+TEST_F(TitleTest, HelpOpensOverTheTitleAndKeepsTheSwitchesFromTouches) {
     StartScene* title = showTitle();
     runtime.step();
-    std::size_t before = title->getChildrenCount();
+    fz::Node* scene = title->getParent();
+    std::size_t before = scene->getChildrenCount();
     runtime.tap(help);
     EXPECT_EQ(clicks(), 1u);
-    EXPECT_EQ(title->getChildrenCount(), before + 1);
-    runtime.tap(sound);  // swallowed by the overlay, which closes
+    EXPECT_EQ(scene->getChildrenCount(), before + 1);
+    runtime.tap(sound);  // swallowed by the help; only its close button ends it
     runtime.step();
     EXPECT_TRUE(isSound);
-    EXPECT_EQ(title->getChildrenCount(), before);
+    EXPECT_EQ(scene->getChildrenCount(), before + 1);
 }
 
 }  // namespace
