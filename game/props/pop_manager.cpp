@@ -16,11 +16,11 @@
 #include "props/shopping_scene.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/switches.h"
 
 namespace {
 
 const char* const kFont = "fonts/Comic Sans MS.ttf";
-const char* const kBackgroundMusic = "audio/background_music.mp3";
 const char* const kClose = "shopping/close.png";
 
 // The pause menu dims the board a little; tips and help keep it as it is.
@@ -70,10 +70,6 @@ fz::Button* addSwitchButton(fz::Node* parent, const std::string& picture, const 
     return addButton(parent, picture, picture, picture, position, onRelease);
 }
 
-void showOnAllStates(fz::Button* button, const std::string& picture) {
-    button->loadTextures(picture, picture, picture);
-}
-
 // The panel of the candy tip and of the second yellow-stone tip: it slides
 // in from the left and leaves to the right when closed.
 fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture) {
@@ -88,33 +84,6 @@ fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture)
     });
     panel->runAction(fz::MoveTo::create(0.5f, fz::Vec2(360, h / 2)));
     return panel;
-}
-
-void toggleSound(fz::Button* button) {
-    // The click sounds before switching off; switching on stays silent.
-    if (isSound) {
-        playClick();
-        isSound = false;
-        showOnAllStates(button, "pause/sound_s.png");
-    } else {
-        isSound = true;
-        showOnAllStates(button, "pause/sound.png");
-    }
-    DataManager::getInstance()->setSound(isSound);
-}
-
-void toggleMusic(fz::Button* button) {
-    playClick();
-    if (isMusic) {
-        isMusic = false;
-        showOnAllStates(button, "pause/music_s.png");
-        fz::AudioEngine::getInstance().stopBackgroundMusic(false);
-    } else {
-        isMusic = true;
-        showOnAllStates(button, "pause/music.png");
-        fz::AudioEngine::getInstance().playBackgroundMusic(kBackgroundMusic, true);
-    }
-    DataManager::getInstance()->setMusic(isMusic);
 }
 
 void restartLevel() {
@@ -146,9 +115,9 @@ void PopManager::pauseGame() {
     addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy), [](fz::Button*) { restartLevel(); });
     addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 200), [](fz::Button*) { backToLevelSelection(); });
     addSwitchButton(overlay, isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, cy - 350),
-                    toggleSound);
+                    toggleSoundSwitch);
     addSwitchButton(overlay, isMusic ? "pause/music.png" : "pause/music_s.png", fz::Vec2(cx, cy - 350),
-                    toggleMusic);
+                    toggleMusicSwitch);
     addSwitchButton(overlay, "pause/help.png", fz::Vec2(cx + 120, cy - 350), [](fz::Button*) {
         playClick();
         showHelp(playLayer);

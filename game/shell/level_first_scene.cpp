@@ -145,20 +145,7 @@ void LevelFirstScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
     const float d = location.x - touchStart.x;
-    float t = pageStartPos.x;
-    switch (classifyDrag(d, w)) {
-        case DragKind::SWIPE: {
-            const int step = swipePageStep(d, t, w, SEASON_COUNT);
-            game_first_level += step;
-            t -= step * w;
-            break;
-        }
-        case DragKind::TAP:
-            openSeasonAt(location);
-            break;
-        case DragKind::NONE:
-            break;
-    }
+    const float t = settlePageDrag(d, pageStartPos.x, w, SEASON_COUNT, game_first_level, [&] { openSeasonAt(location); });
     snapStripTo(t);
     touchStart = fz::Vec2(0, 0);
 }

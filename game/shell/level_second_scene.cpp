@@ -148,20 +148,7 @@ void LevelSecondScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
     const float d = location.x - touchStart.x;
-    float t = pageStartPos.x;
-    switch (classifyDrag(d, w)) {
-        case DragKind::SWIPE: {
-            const int step = swipePageStep(d, t, w, PAGE_COUNT);
-            page += step;
-            t -= step * w;
-            break;
-        }
-        case DragKind::TAP:
-            openLevelAt(location);
-            break;
-        case DragKind::NONE:
-            break;
-    }
+    const float t = settlePageDrag(d, pageStartPos.x, w, PAGE_COUNT, page, [&] { openLevelAt(location); });
     snapStripTo(t);
     touchStart = fz::Vec2(0, 0);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 
 enum class DragKind { SWIPE, TAP, NONE };
 
@@ -19,4 +20,23 @@ inline DragKind classifyDrag(float dx, float pageWidth) {
 inline int swipePageStep(float dx, float stripX, float pageWidth, int pageCount) {
     if (dx < 0) return stripX - pageWidth > -(pageCount - 0.5f) * pageWidth ? 1 : 0;
     return stripX + pageWidth < 0.5f * pageWidth ? -1 : 0;
+}
+
+// Reads a finished drag: a swipe moves `page` by one where there is a page
+// to go to, a tap goes to `onTap`. Returns where the strip comes to rest.
+inline float settlePageDrag(float dx, float stripX, float pageWidth, int pageCount, int& page,
+                            const std::function<void()>& onTap) {
+    switch (classifyDrag(dx, pageWidth)) {
+        case DragKind::SWIPE: {
+            const int step = swipePageStep(dx, stripX, pageWidth, pageCount);
+            page += step;
+            return stripX - step * pageWidth;
+        }
+        case DragKind::TAP:
+            onTap();
+            break;
+        case DragKind::NONE:
+            break;
+    }
+    return stripX;
 }

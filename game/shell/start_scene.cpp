@@ -9,16 +9,7 @@
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
-
-namespace {
-
-const char* const BACKGROUND_MUSIC = "audio/background_music.mp3";
-
-void showOnAllStates(fz::Button* button, const std::string& picture) {
-    button->loadTextures(picture, picture, picture);
-}
-
-}  // namespace
+#include "shell/switches.h"
 
 fz::Scene* StartScene::createScene() {
     fz::Scene* scene = fz::Scene::create();
@@ -87,32 +78,9 @@ fz::Button* StartScene::addSwitchButton(const std::string& picture, const fz::Ve
     return button;
 }
 
-void StartScene::toggleSound(fz::Button* button) {
-    // The click sounds before switching off; switching on stays silent.
-    if (isSound) {
-        playClick();
-        isSound = false;
-        showOnAllStates(button, "pause/sound_s.png");
-    } else {
-        isSound = true;
-        showOnAllStates(button, "pause/sound.png");
-    }
-    DataManager::getInstance()->setSound(isSound);
-}
+void StartScene::toggleSound(fz::Button* button) { toggleSoundSwitch(button); }
 
-void StartScene::toggleMusic(fz::Button* button) {
-    playClick();
-    if (isMusic) {
-        isMusic = false;
-        showOnAllStates(button, "pause/music_s.png");
-        fz::AudioEngine::getInstance().stopBackgroundMusic(false);
-    } else {
-        isMusic = true;
-        showOnAllStates(button, "pause/music.png");
-        fz::AudioEngine::getInstance().playBackgroundMusic(BACKGROUND_MUSIC, true);
-    }
-    DataManager::getInstance()->setMusic(isMusic);
-}
+void StartScene::toggleMusic(fz::Button* button) { toggleMusicSwitch(button); }
 
 void StartScene::showHelp(fz::Button*) {
     playClick();
