@@ -29,6 +29,34 @@ void slot(cairo_t* cr, double x, double y, double w, double h) {
     cairo_fill(cr);
 }
 
+// The game writes some labels in plain white over these panels; a plain slot
+// is too pale under them, so they get a pill of the panel's darkened border
+// colour, sized for the widest text the label is expected to show.
+void textPlate(cairo_t* cr, double cx, double cy, const std::string& widest, double size) {
+    double w = textWidth(cr, widest, size) + size * 1.1, h = size * 1.5;
+    double top = cy - h / 2;
+    roundRect(cr, cx - w / 2, top, w, h, h / 2);
+    verticalGradient(cr, top, top + h, darker(PANEL_BORDER, 0.3), darker(PANEL_BORDER, 0.45));
+    cairo_fill_preserve(cr);
+    setColor(cr, darker(PANEL_BORDER, 0.6));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    roundRect(cr, cx - w / 2 + h * 0.3, top + 3, w - h * 0.6, h * 0.3, h * 0.15);
+    setColor(cr, hex(0xffffff, 0.12));
+    cairo_fill(cr);
+}
+
+// Red warnings read best on a pale plate that stands off the cream.
+void warningPlate(cairo_t* cr, double cx, double cy, const std::string& text, double size) {
+    double w = textWidth(cr, text, size) + size, h = size * 1.4;
+    roundRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
+    setColor(cr, hex(0xffffff, 0.92));
+    cairo_fill_preserve(cr);
+    setColor(cr, lighter(PANEL_BORDER, 0.2));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
 void iconPlay(cairo_t* cr, double cx, double cy, double s) {
     cairo_move_to(cr, cx - s * 0.35, cy - s * 0.5);
     cairo_line_to(cr, cx + s * 0.5, cy);
@@ -146,6 +174,9 @@ void drawResultScreen(Book& book) {
             slot(cr, 50, Y(r.dy) - 32, w - 100, 64);
             label(cr, r.text, 80, Y(r.dy), 38, Align::LEFT);
         }
+        textPlate(cr, c + 100, Y(108), "8888888", 34);
+        textPlate(cr, c + 100, Y(16), "8888888", 34);
+        textPlate(cr, c + 170, Y(-86), "8888", 34);
         coinIcon(cr, c + 95, Y(-86), 22);
         for (double x : {c - 174, c, c + 168}) goldStar(cr, x, Y(-236), 52, false);
     }));
@@ -311,13 +342,16 @@ void drawShopPanels(Book& book) {
     book.file(draw("shopping/bg_single.png", 540, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         outlinedText(cr, "Shop", 90, h - 473, 40, hex(0xff7a1a), hex(0xffffff), 3);
-        slot(cr, 196, h - 473 - 26, 160, 52);  // price label at (285, 473)
-        coinIcon(cr, 222, h - 473, 20);
+        textPlate(cr, 285, h - 473, "8888", 32);  // price label at (285, 473)
+        coinIcon(cr, 230, h - 473, 20);
+        warningPlate(cr, 250, h - 130, "You have not enough coins!", 35);
     }));
     book.file(draw("shopping/buycoinsbackground.png", 580, 620, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         roundRect(cr, 100, h - 560 - 34, 380, 68, 34);  // title label at (288, 560)
         glossyFill(cr, h - 594, h - 526, hex(0x8a5cf0), 3);
+        roundRect(cr, 128, h - 300 - 32, 320, 64, 32);  // second title label at (288, 300)
+        glossyFill(cr, h - 332, h - 268, hex(0x8a5cf0), 3);
         double pile[6][2] = {{-70, 40}, {0, 40}, {70, 40}, {-35, 0}, {35, 0}, {0, -40}};
         for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 430 + p[1], 38);
         outlinedText(cr, "+1000", 288, h - 180, 64, hex(0xffc21f), hex(0x8a3b00), 5);
@@ -363,7 +397,8 @@ void drawShopPanels(Book& book) {
             }
             outlinedText(cr, r.title, 150, cy - 18, 34, INK, hex(0xffffff), 0, Align::LEFT);
             outlinedText(cr, r.line, 150, cy + 20, 22, hex(0x8a5a3a), hex(0xffffff), 0, Align::LEFT);
-            coinIcon(cr, 414, h - r.price, 16);
+            textPlate(cr, 470, h - r.price, "8888", 32);  // price label at (470, price)
+            coinIcon(cr, 412, h - r.price, 16);
         }
     }));
 }
@@ -426,6 +461,7 @@ void drawTips(Book& book) {
     }));
     book.file(tipPanel("tip/tip_yellow_stone2.png", [](cairo_t* cr, double w, double) {
         // The game writes "yellow stone" at (250, 250), i.e. y 150 here.
+        textPlate(cr, 250, 150, "yellow stone", 32);
         int stages[3] = {10, 17, 18};
         for (int i = 0; i < 3; ++i) {
             paintBubble(cr, stages[i], 130 + i * 150, 245, 40);
