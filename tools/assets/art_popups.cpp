@@ -33,7 +33,7 @@ void slot(cairo_t* cr, double x, double y, double w, double h) {
 // is too pale under them, so they get a pill of the panel's darkened border
 // colour, sized for the widest text the label is expected to show.
 void textPlate(cairo_t* cr, double cx, double cy, const std::string& widest, double size) {
-    double w = textWidth(cr, widest, size) + size * 1.1, h = size * 1.5;
+    double w = textWidth(cr, widest, size) + size * 1.1, h = size * 1.4;
     double top = cy - h / 2;
     roundRect(cr, cx - w / 2, top, w, h, h / 2);
     verticalGradient(cr, top, top + h, darker(PANEL_BORDER, 0.3), darker(PANEL_BORDER, 0.45));
@@ -46,15 +46,13 @@ void textPlate(cairo_t* cr, double cx, double cy, const std::string& widest, dou
     cairo_fill(cr);
 }
 
-// Red warnings read best on a pale plate that stands off the cream.
+// A red warning shows here only for a moment, so its pale backing stays soft
+// enough not to look like an empty field the rest of the time.
 void warningPlate(cairo_t* cr, double cx, double cy, const std::string& text, double size) {
     double w = textWidth(cr, text, size) + size, h = size * 1.4;
     roundRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
-    setColor(cr, hex(0xffffff, 0.92));
-    cairo_fill_preserve(cr);
-    setColor(cr, lighter(PANEL_BORDER, 0.2));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    setColor(cr, hex(0xffffff, 0.55));
+    cairo_fill(cr);
 }
 
 void iconPlay(cairo_t* cr, double cx, double cy, double s) {
@@ -343,7 +341,7 @@ void drawShopPanels(Book& book) {
         paperPanel(cr, w, h);
         outlinedText(cr, "Shop", 90, h - 473, 40, hex(0xff7a1a), hex(0xffffff), 3);
         textPlate(cr, 285, h - 473, "8888", 32);  // price label at (285, 473)
-        coinIcon(cr, 230, h - 473, 20);
+        coinIcon(cr, 224, h - 473, 20);
         warningPlate(cr, 250, h - 130, "You have not enough coins!", 35);
     }));
     book.file(draw("shopping/buycoinsbackground.png", 580, 620, [](cairo_t* cr, double w, double h) {
