@@ -56,8 +56,8 @@ CellContent editorContentOfCode(int code) {
     return content;
 }
 
-// A poison coat on a special bubble is not part of the format, so it writes
-// the same code as the bare special.
+// The format knows neither a poison coat nor a candy on a special bubble, so
+// a special writes the code of the bare special whatever it carries.
 int cellCode(const Bubble* bubble) {
     if (!bubble) return 0;
     int type = bubble->getBType();
@@ -262,24 +262,15 @@ void EditLayer::editOccupiedCell(Bubble* bubble, int row, int col) {
         removeBubble(row, col);
     } else {
         bubble->changeTo(selectedBubble->getBType());
-        // A special bubble cannot carry a candy in a level file; dropping it
-        // here keeps the screen and the saved text telling the same story.
-        if (!isColourType(bubble->getBType()) && bubble->candy) {
-            bubble->candy->removeFromParent();
-            bubble->candy = nullptr;
-        }
     }
 }
 
-// Only colour bubbles take a candy: the level format has no code for a
-// special bubble that carries one.
 void EditLayer::toggleCandy(Bubble* bubble) {
     if (bubble->candy) {
         bubble->candy->removeFromParent();
         bubble->candy = nullptr;
         return;
     }
-    if (!isColourType(bubble->getBType())) return;
     bubble->candy = Bubble::create(BUBBLE_CANDY);
     bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
     bubble->addChild(bubble->candy);

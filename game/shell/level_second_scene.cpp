@@ -164,7 +164,7 @@ void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
         fz::Sprite* button = levelButtons[i];
         if (!button->getBoundingBox().containsPoint(onStrip)) continue;
         const int level = LEVELS_PER_SEASON * game_first_level + static_cast<int>(i);
-        if (level > bestLevel) return;
+        if (level > bestLevel) continue;
         playClick();
         button->runAction(fz::Sequence::create(fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
                                                fz::CallFunc::create([level] {

@@ -285,18 +285,21 @@ TEST_F(Editor, CandyToolTogglesTheCandyOfAColourBubble) {
     EXPECT_EQ(editor->board[0][4], nullptr);
 }
 
-// The format has no code for a special bubble with a candy, so a special
-// never carries one.
-TEST_F(Editor, SpecialBubblesTakeNoCandy) {
+// Any bubble takes the candy tool and keeps its candy through a change of
+// type; the format has no code for a special with a candy, so it writes the
+// bare special.
+TEST_F(Editor, SpecialBubblesTakeACandyButWriteTheBareSpecial) {
     EditLayer* editor = open(0, level(1, "28,10"));
     tapAndSettle(kCandyTool);
+    tapCell(editor, 0, 0);
+    EXPECT_NE(editor->board[0][0]->candy, nullptr);
     tapCell(editor, 0, 0);
     EXPECT_EQ(editor->board[0][0]->candy, nullptr);
 
     tapAndSettle(kBomb);
     tapCell(editor, 0, 1);  // colour 3 with a candy becomes a bomb
     EXPECT_EQ(type(editor, 0, 1), BUBBLE_BOMB);
-    EXPECT_EQ(editor->board[0][1]->candy, nullptr);
+    EXPECT_NE(editor->board[0][1]->candy, nullptr);
     EXPECT_EQ(editor->levelText(), level(1, "28,28,0,0,0,0,0,0,0,0,0"));
 }
 
