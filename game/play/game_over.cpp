@@ -79,8 +79,9 @@ bool GameOver::init() {
     addBanner(outcome.won);
     DataManager* store = DataManager::getInstance();
     store->setMyCoins(store->getMyCoins() + rewardCoins);
-    // Read before this play's score is stored, so the line shows the level's
-    // best so far.
+    // Read before this play's score is stored, so the line shows what the
+    // level's previous scoring play left (the store keeps the latest, not
+    // the highest).
     addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
     recordScore();
     scoreLabel = addPanelText(fz::stringFormat("%d", playLayer->getScore()), 40, 100, 16);

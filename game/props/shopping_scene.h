@@ -58,6 +58,6 @@ private:
     void addTouchListener();
     void startPlay();
     // True when the touch bought a row.
-    bool buyRowAt(const fz::Vec2& layerPoint);
+    bool buyRowAt(const fz::Vec2& worldPoint);
     void buy(const Row& bought);
 };

@@ -175,14 +175,14 @@ TEST_F(Result, ALossShowsTheFailedBannerNoCoinsNoStarsAndNoNextButton) {
     for (fz::Button* button : shown) EXPECT_NE(button->getPositionX(), 360);
 }
 
-TEST_F(Result, ThePanelShowsTheLevelTheBestSoFarAndThisPlaysScore) {
+TEST_F(Result, ThePanelShowsTheLevelThePreviouslyStoredScoreAndThisPlaysScore) {
     current_game_level = 6;
     store()->setLevelScore(6, 2500);
     GameOver* result = finish(GAME_PASSED, 30, 1200);
     std::vector<std::string> texts = panelTexts(result);
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], "7");
-    EXPECT_EQ(texts[1], "2500");  // the best, read before this play is stored
+    EXPECT_EQ(texts[1], "2500");  // read before this play's lower score replaces it
     EXPECT_EQ(texts[2], "1200");
     EXPECT_EQ(texts[3], result->rewardLabel->getString());
     EXPECT_EQ(store()->getLevelScore(6), 1200);
