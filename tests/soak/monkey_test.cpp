@@ -20,6 +20,7 @@
 
 #include "editor/edit_layer.h"
 #include "fz/application.h"
+#include "fz/button.h"
 #include "fz/director.h"
 #include "fz/headless.h"
 #include "fz/layer.h"
@@ -99,8 +100,9 @@ private:
     fz::Vec2 target() {
         int pick = uniform(0, 9);
         if (pick < 4) {
-            std::vector<fz::Vec2> spots = visibleSpots();
-            if (!spots.empty()) return jitter(spots[uniform(0, static_cast<int>(spots.size()) - 1)]);
+            Spots spots = visibleSpots();
+            const std::vector<fz::Vec2>& from = !spots.buttons.empty() && pick < 2 ? spots.buttons : spots.all;
+            if (!from.empty()) return jitter(from[uniform(0, static_cast<int>(from.size()) - 1)]);
         }
         if (pick < 7) return jitter(kButtonSpots[uniform(0, static_cast<int>(kButtonSpots.size()) - 1)]);
         return fz::Vec2(uniformF(0, W), uniformF(0, H));
@@ -154,18 +156,28 @@ private:
     }
     void idle() { at(static_cast<std::size_t>(uniform(10, 150))); }
 
-    // Centres of the visible, button-sized nodes of the running scene.
-    static std::vector<fz::Vec2> visibleSpots() {
-        std::vector<fz::Vec2> spots;
+    struct Spots {
+        std::vector<fz::Vec2> all;
+        std::vector<fz::Vec2> buttons;
+    };
+
+    // Centres of the visible, button-sized nodes of the running scene that
+    // no full-screen overlay covers.
+    static Spots visibleSpots() {
+        Spots spots;
         if (fz::Scene* scene = fz::Director::getInstance()->getRunningScene()) collectSpots(scene, spots);
         return spots;
     }
-    static void collectSpots(fz::Node* node, std::vector<fz::Vec2>& spots) {
+    static void collectSpots(fz::Node* node, Spots& spots) {
         if (!node->isVisible()) return;
         const fz::Size& size = node->getContentSize();
+        if (dynamic_cast<fz::LayerColor*>(node) && size.width >= W && size.height >= H) spots = Spots();
         if (size.width >= 30 && size.height >= 30 && size.width <= 400 && size.height <= 400) {
             fz::Vec2 centre = node->convertToWorldSpace(fz::Vec2(size.width / 2, size.height / 2));
-            if (centre.x >= 0 && centre.x <= W && centre.y >= 0 && centre.y <= H) spots.push_back(centre);
+            if (centre.x >= 0 && centre.x <= W && centre.y >= 0 && centre.y <= H) {
+                spots.all.push_back(centre);
+                if (dynamic_cast<fz::Button*>(node)) spots.buttons.push_back(centre);
+            }
         }
         for (fz::Node* child : node->getChildren()) collectSpots(child, spots);
     }
