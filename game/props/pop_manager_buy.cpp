@@ -10,6 +10,7 @@
 #include "fz/label.h"
 #include "fz/layer.h"
 #include "fz/log.h"
+#include "fz/ref_list.h"
 #include "fz/sprite.h"
 #include "globals.h"
 #include "play/play_layer.h"
@@ -189,6 +190,21 @@ void showBuyingPopup(Prop* prop, Purchase purchase) {
     slideIn(coinsBar, panel, h);
 }
 
+// Holds one reference to each node for as long as it is itself alive in the
+// scene graph. "Get coins" keeps the overlay and balance label it reports to:
+// a second finger can close the buying pop-up underneath it meanwhile.
+class KeepAlive : public fz::Node {
+public:
+    static KeepAlive* create(std::initializer_list<fz::Node*> nodes) {
+        KeepAlive* keeper = fz::createAutoreleased<KeepAlive>();
+        for (fz::Node* node : nodes) keeper->kept.pushBack(node);
+        return keeper;
+    }
+
+private:
+    fz::RefList<fz::Node> kept;
+};
+
 // Scales the "Get coins" panel away, then takes its overlay with it.
 void zoomOut(fz::Sprite* panel, fz::LayerColor* overlay) {
     panel->runAction(fz::Sequence::create(fz::ScaleTo::create(0.3f, 0.1f), fz::RemoveSelf::create(), removeNode(overlay)));
@@ -229,12 +245,15 @@ void PopManager::showPromptAd(fz::Layer* layer, fz::Label* label, bool updateSho
         addCoins(layer, label, kGrantedCoins, updateShop);
     });
     panel->runAction(fz::ScaleTo::create(0.4f, 1.0f));
+    overlay->addChild(KeepAlive::create({layer, label}));
 }
 
 // The store holds the new balance at once; the shown balance catches up
 // when the flying amount reaches it.
 void PopManager::addCoins(fz::Layer* layer, fz::Label* label, int amount, bool updateShop) {
     DataManager::getInstance()->addCoins(amount);
+    // A layer that has left the screen has nowhere to show the amount.
+    if (!layer->isRunning()) return;
     float h = fz::Director::getInstance()->getVisibleSize().height;
     fz::Label* reward = makeLabel(fz::stringFormat("+ %d", amount), 80);
     reward->setPosition(360, h / 2);

@@ -284,4 +284,26 @@ TEST_F(BuyTest, AClosingPopupTakesNoMorePresses) {
     EXPECT_EQ(bubbles, 2u);  // the cannon's and the one waiting behind it
 }
 
+// A second finger can close the buying pop-up while "Get coins", opened
+// from it, is still up: its OK must neither touch the closed pop-up nor lose
+// the grant.
+TEST_F(BuyTest, GetCoinsOutlivesTheBuyingPopupClosedUnderIt) {
+    playUntilAiming(0);
+    runtime.tap(worldOf(propOfKind(PROP_COLORFUL)));
+    runtime.advance(0.5f);
+    fz::Vec2 closeSpot;
+    for (fz::Node* child : buyingPanel()->getChildren())
+        if (child->getPosition() == kClose) closeSpot = worldOf(child);
+    runtime.touchDown(closeSpot, 1);
+    fz::Node* prompt = openGetCoins();
+    runtime.touchUp(closeSpot, 1);
+    runtime.advance(0.6f);
+    ASSERT_EQ(overlays().size(), 1u) << "the buying pop-up has gone";
+
+    tapButton(prompt, kPromptOk);
+    runtime.advance(1.0f);
+    EXPECT_EQ(coins(), 1000);
+    EXPECT_TRUE(overlays().empty());
+}
+
 }  // namespace
