@@ -125,16 +125,9 @@ void LevelFirstScene::preLoadSource() {
     for (const char* effect : PRELOADED_EFFECTS) fz::AudioEngine::getInstance().preloadEffect(effect);
 }
 
-bool LevelFirstScene::onTouchBegan(fz::Touch* touch, fz::Event*) {
-    if (isMoving || touchStart != fz::Vec2(0, 0)) return false;
-    touchStart = touch->getLocation();
-    pageStartPos = pageStrip->getPosition();
-    return true;
-}
+bool LevelFirstScene::onTouchBegan(fz::Touch* touch, fz::Event*) { return beginPageDrag(*this, touch->getLocation()); }
 
-void LevelFirstScene::onTouchMoved(fz::Touch* touch, fz::Event*) {
-    pageStrip->setPositionX(touch->getLocation().x - touchStart.x + pageStartPos.x);
-}
+void LevelFirstScene::onTouchMoved(fz::Touch* touch, fz::Event*) { followPageDrag(*this, touch->getLocation()); }
 
 void LevelFirstScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
@@ -161,9 +154,7 @@ void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
         fz::Sprite* button = seasonButtons[season];
         if (!button->getBoundingBox().containsPoint(onStrip) || season > unlockedSeason) continue;
         playClick();
-        button->runAction(fz::Sequence::create(
-            fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
-            fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); })));
+        bounceThen(button, [] { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); });
         return;
     }
 }

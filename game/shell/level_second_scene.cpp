@@ -128,16 +128,9 @@ void LevelSecondScene::addTouchListener() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
-bool LevelSecondScene::onTouchBegan(fz::Touch* touch, fz::Event*) {
-    if (isMoving || touchStart != fz::Vec2(0, 0)) return false;
-    touchStart = touch->getLocation();
-    pageStartPos = pageStrip->getPosition();
-    return true;
-}
+bool LevelSecondScene::onTouchBegan(fz::Touch* touch, fz::Event*) { return beginPageDrag(*this, touch->getLocation()); }
 
-void LevelSecondScene::onTouchMoved(fz::Touch* touch, fz::Event*) {
-    pageStrip->setPositionX(touch->getLocation().x - touchStart.x + pageStartPos.x);
-}
+void LevelSecondScene::onTouchMoved(fz::Touch* touch, fz::Event*) { followPageDrag(*this, touch->getLocation()); }
 
 void LevelSecondScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
@@ -166,13 +159,11 @@ void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
         const int level = LEVELS_PER_SEASON * game_first_level + static_cast<int>(i);
         if (level > bestLevel) continue;
         playClick();
-        button->runAction(fz::Sequence::create(fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
-                                               fz::CallFunc::create([level] {
-                                                   current_game_level = level;
-                                                   DataManager::getInstance()->setCurrentLevel(level);
-                                                   fz::Director::getInstance()->replaceScene(
-                                                       ShoppingScene::createScene());
-                                               })));
+        bounceThen(button, [level] {
+            current_game_level = level;
+            DataManager::getInstance()->setCurrentLevel(level);
+            fz::Director::getInstance()->replaceScene(ShoppingScene::createScene());
+        });
         return;
     }
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <functional>
 
+#include "fz/action.h"
+#include "fz/sprite.h"
+#include "fz/types.h"
+
 enum class DragKind { SWIPE, TAP, NONE };
 
 // A drag of more than a fifth of the page turns it; one of under five units
@@ -39,4 +43,27 @@ inline float settlePageDrag(float dx, float stripX, float pageWidth, int pageCou
             break;
     }
     return stripX;
+}
+
+// The drag handling both selection screens share. A screen has the members
+// touchStart ((0, 0) while no touch is in progress), pageStartPos, isMoving
+// and pageStrip.
+template <typename Screen>
+bool beginPageDrag(Screen& screen, const fz::Vec2& location) {
+    if (screen.isMoving || screen.touchStart != fz::Vec2(0, 0)) return false;
+    screen.touchStart = location;
+    screen.pageStartPos = screen.pageStrip->getPosition();
+    return true;
+}
+
+// The strip follows the finger sideways only.
+template <typename Screen>
+void followPageDrag(Screen& screen, const fz::Vec2& location) {
+    screen.pageStrip->setPositionX(location.x - screen.touchStart.x + screen.pageStartPos.x);
+}
+
+// A chosen button bounces, then `then` runs.
+inline void bounceThen(fz::Sprite* button, const std::function<void()>& then) {
+    button->runAction(fz::Sequence::create(fz::ScaleTo::create(0.1f, 1.2f), fz::ScaleTo::create(0.1f, 1.0f),
+                                           fz::CallFunc::create(then)));
 }
