@@ -14,3 +14,5 @@ int runDecode(const Args& args);
 int runSave(const Args& args);
 // level decode|encode|show|check ...
 int runLevel(const Args& args);
+// level generate FIRST [LAST] [--variant V] [-o DIR]
+int runLevelGenerate(const Args& args);

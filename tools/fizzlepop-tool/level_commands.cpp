@@ -293,8 +293,9 @@ int runLevel(const Args& args) {
         std::fputs("usage: fizzlepop-tool level decode|encode|show|check ... (see --help)\n", stderr);
         return 2;
     }
-    if (!parseOptions(args, options)) return 2;
     const std::string& command = args[0];
+    if (command == "generate") return runLevelGenerate(Args(args.begin() + 1, args.end()));
+    if (!parseOptions(args, options)) return 2;
     if (command == "decode") return decodeLevel(options);
     if (command == "encode") return encodeLevel(options);
     if (command == "show") return showLevel(options);

@@ -26,6 +26,8 @@ void printUsage(FILE* out) {
         "  level show FILE|N        draw a level's board as text\n"
         "  level check FILE...|--all\n"
         "                           report problems of level files or sources\n"
+        "  level generate FIRST [LAST] [--variant V] [-o DIR]\n"
+        "                           propose boards for levels 21..192\n"
         "  --help                   this text\n",
         out);
 }
