@@ -83,7 +83,7 @@ bool isCandy(int code) { return code >= 8 && code <= 14; }
 struct Plan {
     int level = 0, season = 0, step = 0, wave = 0, inWave = 0;
     int rows = 8, colours = 3, candies = 3;
-    bool tall = false, hangsFromStones = false;
+    bool tall = false, hangsFromStones = false, showcase = false;
     std::vector<Element> elements;
     double target = 0;
 };
@@ -156,6 +156,14 @@ Plan planFor(int level, Dice& dice) {
     // autumn (branches) and winter (ice).
     static const int hangEvery[4] = {6, 4, 3, 3};
     p.hangsFromStones = level == 29 || (level > 29 && (level % hangEvery[p.season]) == 1);
+    // A season opens with its emblem on a plain board: a kite, a tree, a
+    // crystal of ice.
+    if (p.step == 0) {
+        p.hangsFromStones = false;
+        p.showcase = true;
+        p.tall = false;
+        p.rows = 11;
+    }
     static const int colourBase[4] = {3, 4, 4, 5};
     p.colours = std::clamp(colourBase[p.season] + (p.inWave >= 3 ? 1 : 0) + (p.wave >= 3 ? 1 : 0) -
                                (p.inWave == 0 ? 1 : 0),
@@ -258,7 +266,7 @@ const std::vector<Motif>& seasonMotifs(int season) {
         {{"waves", waves, 2, 3, 6}, {"sun", sun, 0, 0, 8}, {"kite", diamond, 0.7, 1.0, 6},
          {"whirlpool", funnel, 0.8, 1.0, 6}, {"river", river, 1, 2, 8}},
         // Autumn: trees, falling leaves and winding branches.
-        {{"tree", tree, 0.7, 1.0, 8}, {"leaf", leafShape, 0.5, 0.8, 7}, {"branch", river, 1.5, 2.5, 8},
+        {{"leaf", leafShape, 0.5, 0.8, 7}, {"tree", tree, 0.7, 1.0, 8}, {"branch", river, 1.5, 2.5, 8},
          {"acorn", blob, 0.5, 0.8, 5}},
         // Winter: icicles, snowflakes and frozen ladders.
         {{"icicles", icicles, 0, 6, 8}, {"snowflake", snowflake, 0, 0, 9}, {"ladder", ladder, 2, 4, 8},
@@ -276,7 +284,8 @@ Mask buildMask(const Plan& p, Dice& dice, std::string& shapeName) {
     bool first = true;
     while (top < p.rows) {
         int left = p.rows - top;
-        const Motif& motif = motifs[dice.below(static_cast<int>(motifs.size()))];
+        static const int emblems[4] = {0, 2, 1, 3};  // kite, tree, crystal
+        const Motif& motif = motifs[p.showcase ? emblems[p.season] : dice.below(static_cast<int>(motifs.size()))];
         int height = p.tall ? std::min(left, dice.between(std::max(motif.minHeight, 8), 14)) : left;
         if (left - height < 5) height = left;  // no stub at the bottom
         double param = motif.lowParam + (motif.highParam - motif.lowParam) * dice.unit();
