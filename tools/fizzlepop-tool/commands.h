@@ -16,3 +16,5 @@ int runSave(const Args& args);
 int runLevel(const Args& args);
 // level generate FIRST [LAST] [--variant V] [-o DIR]
 int runLevelGenerate(const Args& args);
+// level target [N...]
+int runLevelTarget(const Args& args);

@@ -295,6 +295,7 @@ int runLevel(const Args& args) {
     }
     const std::string& command = args[0];
     if (command == "generate") return runLevelGenerate(Args(args.begin() + 1, args.end()));
+    if (command == "target") return runLevelTarget(Args(args.begin() + 1, args.end()));
     if (!parseOptions(args, options)) return 2;
     if (command == "decode") return decodeLevel(options);
     if (command == "encode") return encodeLevel(options);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "level_generator.h"
@@ -28,6 +29,25 @@ int usage() {
 }
 
 }  // namespace
+
+// level target [N...]: the designed human win rate, one "N RATE" line per
+// level (every level when none is named).
+int runLevelTarget(const Args& args) {
+    std::vector<int> levels;
+    for (const std::string& arg : args) {
+        int level = 0;
+        if (!readNumber(arg, level) || level < 1 || level > kLastLevel) {
+            std::fprintf(stderr, "fizzlepop-tool level target: '%s' is no level number (1..%d)\n", arg.c_str(),
+                         kLastLevel);
+            return 2;
+        }
+        levels.push_back(level);
+    }
+    if (levels.empty())
+        for (int level = 1; level <= kLastLevel; ++level) levels.push_back(level);
+    for (int level : levels) std::printf("%d %.1f\n", level, targetWinRate(level));
+    return 0;
+}
 
 int runLevelGenerate(const Args& args) {
     int first = 0, last = 0, variant = 0;

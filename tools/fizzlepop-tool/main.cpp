@@ -28,6 +28,7 @@ void printUsage(FILE* out) {
         "                           report problems of level files or sources\n"
         "  level generate FIRST [LAST] [--variant V] [-o DIR]\n"
         "                           propose boards for levels 21..192\n"
+        "  level target [N...]      the designed human win rate of levels (all when none)\n"
         "  --help                   this text\n",
         out);
 }
