@@ -295,10 +295,13 @@ Mask buildMask(const Plan& p, Dice& dice, std::string& shapeName) {
         first = false;
         top += height;
     }
-    // A roof row on every board that hangs from the top: short boards get
-    // a full top row so nothing starts loose.
+    // A roof on every board that hangs from the top: a full top row and most
+    // of the next, so candies up there are held and have to be dug out.
     if (!p.hangsFromStones)
-        for (int c = 0; c < kCols; ++c) m[0][c] = m[0][c] || (p.rows < 14 || dice.chance(0.5));
+        for (int c = 0; c < kCols; ++c) {
+            m[0][c] = true;
+            m[1][c] = m[1][c] || dice.chance(0.7);
+        }
     return m;
 }
 
@@ -389,8 +392,8 @@ int patternColour(Pattern pattern, int r, int c, int colours, int unit, const st
 
 std::string paintColours(Board& b, const Mask& m, const Plan& p, Dice& dice) {
     static const Pattern seasonPatterns[4][3] = {
-        {Pattern::Patches, Pattern::Bands, Pattern::Rings},
-        {Pattern::Diagonal, Pattern::Bands, Pattern::Patches},
+        {Pattern::Patches, Pattern::Rings, Pattern::Bricks},
+        {Pattern::Diagonal, Pattern::Patches, Pattern::Bricks},
         {Pattern::Patches, Pattern::Bricks, Pattern::Diagonal},
         {Pattern::Stripes, Pattern::Patches, Pattern::Bricks},
     };
@@ -411,6 +414,13 @@ std::string paintColours(Board& b, const Mask& m, const Plan& p, Dice& dice) {
                 int colour = patternColour(pattern, r, c, p.colours, unit, seeds, seedColours);
                 b.code[r][c] = (colour + slotShift) % 7 + 1;
             }
+    // The top two rows hold everything: in pairs of colours, never in a run
+    // that one shot could cut.
+    int top = 0;
+    while (top < b.rows && std::none_of(b.code[top], b.code[top] + kCols, [](int code) { return code != 0; })) ++top;
+    for (int r = top; r < std::min(b.rows, top + 2); ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (isPlainColour(b.code[r][c])) b.code[r][c] = (((c + 1 + r) / 2 + r) % p.colours + slotShift) % 7 + 1;
     return patternNames[static_cast<int>(pattern)];
 }
 
@@ -421,17 +431,25 @@ bool lowerSideCovered(const Board& b, int r, int c) {
     return b.filled(dl.row, dl.col) && b.filled(dr.row, dr.col);
 }
 
-// Candies spread over the height of the board, one band of rows each, on
-// cells whose underside is covered, so the first shot never just takes
-// them: they are dug out, dropped with what they hang on, or blasted.
+// Most candies sit in the top rows, held by the roof or the stones, where
+// they cannot be dropped: the player has to dig up to them or blast them
+// free, and on a tall board work up the whole height first. The others
+// spread down the board, one band of rows each, on cells whose underside is
+// covered, so the first shot never just takes them.
 std::vector<Cell> placeCandies(Board& b, const Plan& p, Dice& dice) {
     std::vector<Cell> placed;
-    int lowest = 0;
+    int top = -1, lowest = 0;
     for (int r = 0; r < b.rows; ++r)
         for (int c = 0; c < kCols; ++c)
-            if (b.code[r][c]) lowest = r;
+            if (b.code[r][c]) {
+                lowest = r;
+                if (top < 0) top = r;
+            }
+    double roofShare = std::min(0.85, 0.45 + 0.1 * p.season + 0.03 * p.inWave);
     for (int i = 0; i < p.candies; ++i) {
-        int bandTop = 1 + (lowest * i) / p.candies, bandBottom = 1 + (lowest * (i + 1)) / p.candies;
+        bool roof = dice.chance(roofShare);
+        int bandTop = roof ? top : top + 1 + ((lowest - top) * i) / p.candies;
+        int bandBottom = roof ? top + 2 : top + 1 + ((lowest - top) * (i + 1)) / p.candies;
         std::vector<Cell> covered, any;
         for (int r = bandTop; r <= std::min(bandBottom, lowest); ++r)
             for (int c = 0; c < kCols; ++c) {
@@ -546,8 +564,7 @@ void placeElement(Board& b, Element e, const std::vector<Cell>& candies, const P
 // ---- stones to hang from ----
 
 // Rows down to the anchor row are cleared, and every run of bubbles just
-// below it hangs from a stone above its middle (two on a wide run); stones
-// that break drop the lot.
+// below it hangs from stones; stones that break drop what hangs on them.
 void hangFromStones(Board& b, Mask& m, int anchorRow) {
     for (int r = 0; r <= anchorRow; ++r)
         for (int c = 0; c < kCols; ++c) m[r][c] = false;
@@ -560,8 +577,9 @@ void hangFromStones(Board& b, Mask& m, int anchorRow) {
         int start = c;
         while (c < kCols && m[below][c]) ++c;
         int length = c - start;
-        std::vector<int> columns = length > 5 ? std::vector<int>{start + 1, c - 2}
-                                              : std::vector<int>{start + length / 2};
+        // A stone over every other cell, so no single cut drops the lot.
+        std::vector<int> columns;
+        for (int col = start + (length % 2 == 0 ? 1 : 0); col < c; col += 2) columns.push_back(col);
         // The stone at (anchor, k) holds (anchor + 1, k) on both parities.
         for (int col : columns) b.code[anchorRow][col] = kStone1;
     }
