@@ -222,8 +222,11 @@ TEST_F(PlayScene, EmptyRowsBelowTheBoardDoNotLowerIt) {
     EXPECT_EQ(layer->lowestRow, 1);
 }
 
-TEST_F(PlayScene, AMissingLevelFileGivesAnEmptyBoard) {
-    current_game_level = 190;  // neither written here nor packaged
+TEST_F(PlayScene, AnEmptyLevelFileGivesAnEmptyBoard) {
+    // Every level is packaged; an empty file in the writable directory
+    // hides one and reads like a missing file.
+    current_game_level = 190;
+    writeLevel(190, "");
     fz::Random::script({0});
     fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
     PlayLayer* layer = playLayer;
