@@ -238,9 +238,9 @@ const char* policyName(Policy policy) {
     return "?";
 }
 
-// A play lasts a little past the result screen so that a replay of the
-// script shows it.
-constexpr int kFramesAfterResult = 60;
+// A recorded play lasts until the result screen has shown its stars, so
+// that a replay of the script shows them too.
+constexpr int kFramesAfterResult = 150;
 
 PlayReport playLevel(const PlayRequest& request) {
     PlayReport report;
@@ -260,7 +260,7 @@ PlayReport playLevel(const PlayRequest& request) {
         Session session(runtime, request.record);
         Player player(request, session);
         player.play(report);
-        if (!report.gaveUp) session.step(kFramesAfterResult);
+        if (request.record && !report.gaveUp) session.step(kFramesAfterResult);
         report.result = lastLevelResult();
         report.frames = session.frames();
         if (request.record) report.script = scriptHeader(request, report) + session.script();
