@@ -80,6 +80,15 @@ TEST(BotDeterminism, TheSameSeedGivesTheSamePlayAndAnotherSeedAnother) {
     }
 }
 
+TEST(BotDeterminism, PlaysOnOneRuntimeEqualPlaysOnFreshOnes) {
+    bot::Bot shared;
+    for (int level : {1, 17, 1}) {
+        bot::PlayRequest r = request(level, bot::Policy::HUMAN, 21);
+        r.record = true;
+        EXPECT_EQ(shared.play(r).script, bot::playLevel(r).script) << "level " << level;
+    }
+}
+
 TEST(BotRecording, WritesTheSeedTheLevelAndTheTouchesItMade) {
     bot::PlayRequest r = request(3, bot::Policy::BEST, 5);
     r.record = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "fz/application.h"
@@ -12,6 +13,7 @@
 #include "fz/headless.h"
 #include "fz/layer.h"
 #include "fz/log.h"
+#include "fz/view.h"
 #include "fz/random.h"
 #include "globals.h"
 #include "numbers/number.h"
@@ -206,11 +208,24 @@ private:
     int popupSince_ = 0;
 };
 
-void writeLevelFile(const std::string& writablePath, int level, const std::string& text) {
+// A play finds no saves of an earlier one and only its own level file, and
+// a display view as the runtime first made it (ending the director drops it).
+void startAfresh(fz::headless::Runtime& runtime, const PlayRequest& request) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.writablePath(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
     fz::FileUtils& files = fz::FileUtils::getInstance();
-    std::string dir = writablePath + "levelsout/";
+    std::string dir = runtime.writablePath() + "levelsout/";
     files.createDirectory(dir);
-    files.writeStringToFile(DataManager::encodeData(text.c_str()), fz::stringFormat("%s%d.b", dir.c_str(), level));
+    files.writeStringToFile(DataManager::encodeData(request.levelText.c_str()),
+                            fz::stringFormat("%s%d.b", dir.c_str(), request.level));
+    files.purgeCachedEntries();
+    launchOptions().playLevel = request.level - 1;
+    fz::Director* director = fz::Director::getInstance();
+    if (director->getDisplayView()) return;
+    fz::DisplayView* view = fz::DisplayView::createWithRect("Fizzlepop", fz::Rect(0, 0, 720, 1280));
+    view->setDesignResolutionSize(720, 1280, fz::ResolutionPolicy::FIXED_WIDTH);
+    director->setDisplayView(view);
 }
 
 std::string scriptHeader(const PlayRequest& request, const PlayReport& report) {
@@ -242,22 +257,26 @@ const char* policyName(Policy policy) {
 // that a replay of the script shows them too.
 constexpr int kFramesAfterResult = 150;
 
-PlayReport playLevel(const PlayRequest& request) {
+Bot::Bot() : runtime_(std::make_unique<fz::headless::Runtime>()) {}
+
+Bot::~Bot() = default;
+
+PlayReport Bot::play(const PlayRequest& request) {
     PlayReport report;
     fz::LogSink previousSink = fz::setLogSink([&report](const std::string& line) { report.log.push_back(line); });
     resetGameGlobals();
     DataManager::resetForTests();
+    startAfresh(*runtime_, request);
     {
-        fz::headless::Runtime runtime;
-        writeLevelFile(runtime.writablePath(), request.level, request.levelText);
-        launchOptions().playLevel = request.level - 1;
         // The desktop program seeds right before the game's start call.
         fz::Random::seed(request.seed);
         fizzlepop_start(nullptr);
         std::unique_ptr<fz::Application> app(fz::Application::getInstance());
         app->applicationDidFinishLaunching();
+        // Nothing is looked at: frames only advance the game.
+        fz::Director::getInstance()->setDrawing(false);
 
-        Session session(runtime, request.record);
+        Session session(*runtime_, request.record);
         Player player(request, session);
         player.play(report);
         if (request.record && !report.gaveUp) session.step(kFramesAfterResult);
@@ -265,13 +284,18 @@ PlayReport playLevel(const PlayRequest& request) {
         report.frames = session.frames();
         if (request.record) report.script = scriptHeader(request, report) + session.script();
         fz::Director::getInstance()->end();
-        runtime.step();
+        runtime_->step();
     }
     DataManager::resetForTests();
     Number::destroyInstance();
     resetGameGlobals();
     fz::setLogSink(previousSink);
     return report;
+}
+
+PlayReport playLevel(const PlayRequest& request) {
+    Bot bot;
+    return bot.play(request);
 }
 
 std::string summaryLine(const PlayReport& report) { return describeLevelResult(report.result); }

@@ -6,10 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "play/level_result.h"
+
+namespace fz::headless {
+class Runtime;
+}
 
 namespace bot {
 
@@ -43,6 +48,23 @@ struct PlayReport {
     std::string script;   // when recorded: the touches, in the desktop's --input format
 };
 
+// One headless runtime for many plays: pictures, atlases and animations
+// stay loaded between plays, everything else starts afresh each time (the
+// game's globals, the save store, the writable directory).
+class Bot {
+public:
+    Bot();
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    PlayReport play(const PlayRequest& request);
+
+private:
+    std::unique_ptr<fz::headless::Runtime> runtime_;
+};
+
+// One play on a runtime of its own.
 PlayReport playLevel(const PlayRequest& request);
 
 // The summary line of the desktop program for this play.

@@ -173,7 +173,8 @@ bool writeFile(const std::string& path, const std::string& content) {
     return static_cast<bool>(out);
 }
 
-PlayRecord playOne(const std::vector<Level>& levels, const Work& work, const std::string& recordDir) {
+PlayRecord playOne(bot::Bot& player, const std::vector<Level>& levels, const Work& work,
+                   const std::string& recordDir) {
     const Level& level = levels[work.level];
     bot::PlayRequest request;
     request.levelText = level.text;
@@ -181,7 +182,7 @@ PlayRecord playOne(const std::vector<Level>& levels, const Work& work, const std
     request.policy = work.policy;
     request.seed = work.seed;
     request.record = !recordDir.empty();
-    bot::PlayReport report = bot::playLevel(request);
+    bot::PlayReport report = player.play(request);
     if (request.record) {
         std::string path = (fs::path(recordDir) / recordingName(level, work)).string();
         if (!writeFile(path, report.script)) std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
@@ -212,8 +213,9 @@ private:
 // One worker: the plays i with i % jobs == worker, one line each on `out`.
 [[noreturn]] void runWorker(const std::vector<Level>& levels, const std::vector<Work>& work, int worker, int jobs,
                             const std::string& recordDir, int out) {
+    bot::Bot player;
     for (std::size_t i = static_cast<std::size_t>(worker); i < work.size(); i += static_cast<std::size_t>(jobs)) {
-        std::string line = std::to_string(i) + " " + playOne(levels, work[i], recordDir).serialise() + "\n";
+        std::string line = std::to_string(i) + " " + playOne(player, levels, work[i], recordDir).serialise() + "\n";
         const char* data = line.data();
         std::size_t left = line.size();
         while (left > 0) {
@@ -275,8 +277,9 @@ bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int
     Progress progress(work.size(), quiet);
     jobs = std::min<int>(jobs, static_cast<int>(work.size()));
     if (jobs <= 1) {
+        bot::Bot player;
         for (std::size_t i = 0; i < work.size(); ++i) {
-            results[i] = playOne(levels, work[i], recordDir);
+            results[i] = playOne(player, levels, work[i], recordDir);
             progress.advance();
         }
         return true;
