@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bot.h"
 #include "fz/ref.h"
@@ -81,11 +82,21 @@ TEST(BotDeterminism, TheSameSeedGivesTheSamePlayAndAnotherSeedAnother) {
 }
 
 TEST(BotDeterminism, PlaysOnOneRuntimeEqualPlaysOnFreshOnes) {
-    bot::Bot shared;
-    for (int level : {1, 17, 1}) {
-        bot::PlayRequest r = request(level, bot::Policy::HUMAN, 21);
+    const int levels[] = {1, 17, 1};
+    std::vector<std::string> shared;
+    {
+        // Only one runtime lives at a time.
+        bot::Bot player;
+        for (int level : levels) {
+            bot::PlayRequest r = request(level, bot::Policy::HUMAN, 21);
+            r.record = true;
+            shared.push_back(player.play(r).script);
+        }
+    }
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        bot::PlayRequest r = request(levels[i], bot::Policy::HUMAN, 21);
         r.record = true;
-        EXPECT_EQ(shared.play(r).script, bot::playLevel(r).script) << "level " << level;
+        EXPECT_EQ(shared[i], bot::playLevel(r).script) << "level " << levels[i];
     }
 }
 

@@ -213,17 +213,21 @@ private:
 // One worker: the plays i with i % jobs == worker, one line each on `out`.
 [[noreturn]] void runWorker(const std::vector<Level>& levels, const std::vector<Work>& work, int worker, int jobs,
                             const std::string& recordDir, int out) {
-    bot::Bot player;
-    for (std::size_t i = static_cast<std::size_t>(worker); i < work.size(); i += static_cast<std::size_t>(jobs)) {
-        std::string line = std::to_string(i) + " " + playOne(player, levels, work[i], recordDir).serialise() + "\n";
-        const char* data = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            ssize_t written = write(out, data, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) _exit(3);
-            data += written;
-            left -= static_cast<std::size_t>(written);
+    {
+        // Destroyed before _exit, which runs no destructors: it removes the
+        // runtime's temporary directory.
+        bot::Bot player;
+        for (std::size_t i = static_cast<std::size_t>(worker); i < work.size(); i += static_cast<std::size_t>(jobs)) {
+            std::string line = std::to_string(i) + " " + playOne(player, levels, work[i], recordDir).serialise() + "\n";
+            const char* data = line.data();
+            std::size_t left = line.size();
+            while (left > 0) {
+                ssize_t written = write(out, data, left);
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) _exit(3);
+                data += written;
+                left -= static_cast<std::size_t>(written);
+            }
         }
     }
     _exit(0);
