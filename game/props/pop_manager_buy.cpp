@@ -172,6 +172,8 @@ void showBuyingPopup(Prop* prop, Purchase purchase) {
     panel->setPosition(-360, h / 2);
     overlay->addChild(panel);
     fz::Button* closeButton = addButton(panel, "shopping/close.png", fz::Vec2(500, 490));
+    // Named so that a scripted player can find the way out.
+    closeButton->setName("close");
     fz::Sprite* description = fz::Sprite::create(prop->getDescription());
     description->setPosition(250, 250);
     panel->addChild(description);

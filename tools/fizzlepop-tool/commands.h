@@ -18,3 +18,5 @@ int runLevel(const Args& args);
 int runLevelGenerate(const Args& args);
 // level target [N...]
 int runLevelTarget(const Args& args);
+// level play|rate|check --prove: the bot's commands
+int runBotCommand(const Args& args);

@@ -29,6 +29,16 @@ void printUsage(FILE* out) {
         "  level generate FIRST [LAST] [--variant V] [-o DIR]\n"
         "                           propose boards for levels 21..192\n"
         "  level target [N...]      the designed human win rate of levels (all when none)\n"
+        "  level check --prove FILE...|--all [--seed S] [--jobs J]\n"
+        "                           play each level once with the best policy; exits 1\n"
+        "                           when a level is not won\n"
+        "  level play FILE|N [--policy best|human|random] [--plays K] [--seed S]\n"
+        "             [--jobs J] [--json] [--record DIR]\n"
+        "                           let the bot play a level K times (seeds S, S+1, ...)\n"
+        "  level rate --all|FILE... [--plays K] [--seed S] [--jobs J] [-o TABLE]\n"
+        "             [--plot PICTURE] [--target FILE]\n"
+        "                           rate levels: K human plays (default 100) and one best\n"
+        "                           play each; TABLE is Markdown, or CSV if it ends in .csv\n"
         "  --help                   this text\n",
         out);
 }

@@ -1,0 +1,40 @@
+#include "play/level_result.h"
+
+#include "fz/log.h"
+#include "globals.h"
+#include "play/play_layer.h"
+
+namespace {
+
+LevelResult& recorded() {
+    static LevelResult result;
+    return result;
+}
+
+}  // namespace
+
+void recordLevelResult(const LevelResult& result) {
+    recorded() = result;
+    recorded().finished = true;
+}
+
+LevelResult lastLevelResult() {
+    PlayLayer* layer = playLayer;
+    if (!layer || layer->state == GAME_PASSED || layer->state == GAME_FAILED) return recorded();
+    LevelResult playing;
+    playing.level = current_game_level + 1;
+    playing.score = layer->getScore();
+    playing.shotsLeft = layer->shotCount;
+    playing.candies = layer->candyTotal - layer->candyCount;
+    playing.candyTotal = layer->candyTotal;
+    return playing;
+}
+
+void clearLevelResult() { recorded() = LevelResult(); }
+
+std::string describeLevelResult(const LevelResult& result) {
+    if (result.level == 0) return "no level played";
+    const char* outcome = !result.finished ? "unfinished" : result.won ? "won" : "lost";
+    return fz::stringFormat("level %d %s stars %d score %d shots-left %d candies %d/%d", result.level, outcome,
+                            result.stars, result.score, result.shotsLeft, result.candies, result.candyTotal);
+}

@@ -1,0 +1,135 @@
+#include "shot_planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/bubble_manager.h"
+#include "globals.h"
+#include "play/play_layer.h"
+
+namespace bot {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Touches stay this far inside the screen's sides and this far from the cannon.
+constexpr double kSideMargin = 8.0;
+constexpr double kTouchReach = 420.0;
+
+double clampAim(double angle) {
+    return std::min(ShotPlanner::kHighestAim, std::max(ShotPlanner::kLowestAim, angle));
+}
+
+// Touches travel as text in a recorded script; the bot touches at the very
+// points the text gives back.
+float asWritten(float value) { return std::round(value * 100.0f) / 100.0f; }
+
+}  // namespace
+
+std::uint64_t PolicyRandom::next() {
+    // splitmix64
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+double PolicyRandom::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+
+double PolicyRandom::normal() {
+    double u1 = uniform();
+    double u2 = uniform();
+    if (u1 < 1e-300) u1 = 1e-300;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
+}
+
+ShotPlanner::ShotPlanner(Policy policy, unsigned seed, double aimSpreadDegrees, double noSwapShare)
+    : policy_(policy), random_(seed), aimSpread_(aimSpreadDegrees), noSwapShare_(noSwapShare) {}
+
+void ShotPlanner::prepare(const PlayLayer& layer) {
+    layer_ = &layer;
+    board_.copyFrom(layer);
+    startWorld_ = layer.convertToWorldSpace(layer.readyBubble->getPosition());
+    startBar_ = layer.bar->convertToNodeSpace(startWorld_);
+    scored_.clear();
+}
+
+fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
+    double radians = angleDegrees * kPi / 180.0;
+    double dx = std::cos(radians);
+    double dy = std::sin(radians);
+    double reach = kTouchReach;
+    double room = dx > 0 ? visibleSize.width - kSideMargin - startWorld_.x : startWorld_.x - kSideMargin;
+    if (std::fabs(dx) * reach > room) reach = room / std::fabs(dx);
+    fz::Vec2 p(static_cast<float>(startWorld_.x + dx * reach), static_cast<float>(startWorld_.y + dy * reach));
+    return fz::Vec2(asWritten(p.x), asWritten(p.y));
+}
+
+double ShotPlanner::scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol) {
+    for (const Scored& s : scored_)
+        if (s.type == type && s.row == row && s.col == col && s.hitRow == hitRow && s.hitCol == hitCol) return s.score;
+    ShotOutcome o = board_.predict(type, row, col, hitRow, hitCol);
+    double score = 1000.0 * o.candiesFreed + 12.0 * o.burst + 20.0 * o.dropped - 2.0 * o.lowestRow -
+                   10.0 * o.coloursLeft;
+    if (o.stuck) score += 6.0 * o.sameNeighbours;
+    if (o.candiesFreed >= board_.candiesLeft() && board_.candiesLeft() > 0) score += 1e6;
+    scored_.push_back({type, row, col, hitRow, hitCol, score});
+    return score;
+}
+
+bool ShotPlanner::scoreAim(BUBBLE_TYPE type, double angle, double& score) {
+    fz::Vec2 touchBar = layer_->bar->convertToNodeSpace(touchFor(angle));
+    aim::tracePath(board_, startBar_, touchBar, path_);
+    if (path_.points.empty()) return false;
+    int row = 0;
+    int col = 0;
+    BubbleManager::cellIndexOfPosition(path_.points.back().point, row, col);
+    score = scoreOutcome(type, row, col, path_.hitRow, path_.hitCol);
+    return true;
+}
+
+ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
+    Candidate best;
+    for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
+        BUBBLE_TYPE type = option == 0 ? ready : waiting;
+        for (int i = 0; i < kAimCount; ++i) {
+            double angle = kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1);
+            double score = 0;
+            if (!scoreAim(type, angle, score)) continue;
+            if (score > best.score) best = {angle, option == 1, score};
+        }
+    }
+    return best;
+}
+
+void ShotPlanner::predictLanding(ShotPlan& plan) {
+    aim::tracePath(board_, startBar_, layer_->bar->convertToNodeSpace(plan.touch), path_);
+    plan.aims = !path_.points.empty();
+    if (plan.aims) plan.landing = path_.points.back().point;
+}
+
+ShotPlan ShotPlanner::plan(const PlayLayer& layer, bool allowSwap) {
+    prepare(layer);
+    const bool canSwap = allowSwap && layer.waitBubble != nullptr;
+    ShotPlan plan;
+    if (policy_ == Policy::RANDOM) {
+        double angle = kLowestAim + (kHighestAim - kLowestAim) * random_.uniform();
+        plan.swap = canSwap && random_.uniform() < 0.2;
+        plan.touch = touchFor(angle);
+        predictLanding(plan);
+        return plan;
+    }
+    BUBBLE_TYPE ready = layer.readyBubble->getBType();
+    BUBBLE_TYPE waiting = canSwap ? layer.waitBubble->getBType() : BUBBLE_NONE;
+    bool maySwap = canSwap && waiting != ready;
+    if (policy_ == Policy::HUMAN && random_.uniform() < noSwapShare_) maySwap = false;
+    Candidate best = bestAim(ready, waiting, maySwap);
+    double angle = best.angle;
+    if (policy_ == Policy::HUMAN) angle = clampAim(angle + aimSpread_ * random_.normal());
+    plan.swap = best.swap;
+    plan.touch = touchFor(angle);
+    predictLanding(plan);
+    return plan;
+}
+
+}  // namespace bot
