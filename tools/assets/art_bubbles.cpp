@@ -241,6 +241,7 @@ void sphereShading(cairo_t* cr, double cx, double cy, double r) {
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
+    cairo_pattern_destroy(shade);
     cairo_arc(cr, cx, cy, r - 0.75, 0, 2 * M_PI);
     setColor(cr, hex(0x000000, 0.45));
     cairo_set_line_width(cr, 1.5);
