@@ -490,7 +490,7 @@ void drawSharedPlayFrames(Book& book) {
 void drawScoreDigits(Book& book) {
     for (int d = 0; d < 10; ++d)
         book.frame(SCORE_ATLAS, digitPicture(numbered("score_number_", d), char('0' + d), 40, hex(0xffe14a),
-                                             hex(0x2a0c00), 0.75, 0.12));
+                                             hex(0x2a0c00), 0.62, 0.11));
 }
 
 }  // namespace
