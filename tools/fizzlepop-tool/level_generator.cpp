@@ -399,7 +399,9 @@ std::string paintColours(Board& b, const Mask& m, const Plan& p, Dice& dice) {
     };
     static const char* const patternNames[] = {"patches", "bands", "stripes", "bricks", "diagonal", "rings"};
     Pattern pattern = seasonPatterns[p.season][dice.below(3)];
-    int unit = pattern == Pattern::Patches ? 1 : dice.between(1, 2);
+    // Stripes one bubble wide leave no two neighbours alike: a grind, not a
+    // puzzle. Rings may be narrow, they curve into each other.
+    int unit = pattern == Pattern::Patches ? 1 : pattern == Pattern::Rings ? dice.between(1, 2) : 2;
     std::vector<Cell> seeds;
     std::vector<int> seedColours;
     int seedCount = std::max(4, p.rows * 2);
