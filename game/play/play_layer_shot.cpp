@@ -339,11 +339,16 @@ void PlayLayer::handleCollison() {
     if (burst) {
         adjustRemoveBubble();
         comboCount += 1;
-    } else if (bubbleAt(this, cell.get()) == shootBubble) {
-        // Only a shot that stuck pushes its neighbours and breaks the combo;
-        // a special shot that burst nothing leaves the combo as it was.
-        adjustCollison();
-        comboCount = 0;
+    } else {
+        // Glass burst on the way, or loose bubbles dropped after glass, may
+        // have emptied the bottom rows.
+        if (transparentHit) adjustRemoveBubble();
+        if (bubbleAt(this, cell.get()) == shootBubble) {
+            // Only a shot that stuck pushes its neighbours and breaks the
+            // combo; a special shot that burst nothing leaves it as it was.
+            adjustCollison();
+            comboCount = 0;
+        }
     }
     checkRowsAndAim(this);
 }

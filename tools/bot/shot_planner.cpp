@@ -77,25 +77,26 @@ double ShotPlanner::scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow,
     return score;
 }
 
-bool ShotPlanner::scoreAim(BUBBLE_TYPE type, double angle, double& score) {
+bool ShotPlanner::traceAim(double angle, Landing& landing) {
     fz::Vec2 touchBar = layer_->bar->convertToNodeSpace(touchFor(angle));
     aim::tracePath(board_, startBar_, touchBar, path_);
     if (path_.points.empty()) return false;
-    int row = 0;
-    int col = 0;
-    BubbleManager::cellIndexOfPosition(path_.points.back().point, row, col);
-    score = scoreOutcome(type, row, col, path_.hitRow, path_.hitCol);
+    BubbleManager::cellIndexOfPosition(path_.points.back().point, landing.row, landing.col);
+    landing.hitRow = path_.hitRow;
+    landing.hitCol = path_.hitCol;
     return true;
 }
 
 ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
     Candidate best;
-    for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
-        BUBBLE_TYPE type = option == 0 ? ready : waiting;
-        for (int i = 0; i < kAimCount; ++i) {
-            double angle = kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1);
-            double score = 0;
-            if (!scoreAim(type, angle, score)) continue;
+    // The path does not depend on the bubble: one trace serves both.
+    for (int i = 0; i < kAimCount; ++i) {
+        double angle = kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1);
+        Landing landing;
+        if (!traceAim(angle, landing)) continue;
+        for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
+            BUBBLE_TYPE type = option == 0 ? ready : waiting;
+            double score = scoreOutcome(type, landing.row, landing.col, landing.hitRow, landing.hitCol);
             if (score > best.score) best = {angle, option == 1, score};
         }
     }

@@ -64,8 +64,11 @@ private:
 
     void prepare(const PlayLayer& layer);
     fz::Vec2 touchFor(double angleDegrees) const;
-    // The score of aiming bubble `type` at `angle`; false when that aims nowhere.
-    bool scoreAim(BUBBLE_TYPE type, double angle, double& score);
+    struct Landing {
+        int row = 0, col = 0, hitRow = -1, hitCol = -1;
+    };
+    // Where a shot aimed at `angle` comes to rest; false when that aims nowhere.
+    bool traceAim(double angle, Landing& landing);
     double scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol);
     Candidate bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool mayswap);
     void predictLanding(ShotPlan& plan);
