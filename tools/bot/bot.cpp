@@ -22,6 +22,7 @@
 #include "save/data_manager.h"
 #include "shell/launch_options.h"
 #include "shot_planner.h"
+#include "written_point.h"
 
 extern "C" void fizzlepop_start(void* nativeEnvironment);
 
@@ -33,7 +34,7 @@ namespace {
 // they will stay; a tap that missed is tried again after a while.
 constexpr int kPopupSettleFrames = 45;
 constexpr int kPopupRetryFrames = 60;
-// A shot has not been taken when nothing flies this long after the release.
+// Frames the finger rests between the press and the release of a shot.
 constexpr int kReleaseFrames = 1;
 
 // The shared globals as a fresh program starts with them.
@@ -82,14 +83,6 @@ fz::Button* findCloseButton(fz::Node* node) {
     return nullptr;
 }
 
-// Touches travel as text in a recorded script; the bot touches at the very
-// points the text gives back, so a replay sees the same numbers.
-float asWritten(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    return std::strtof(text, nullptr);
-}
-
 class Session {
 public:
     Session(fz::headless::Runtime& runtime, bool record) : runtime_(runtime), record_(record) {}
@@ -108,14 +101,12 @@ public:
     void move(const fz::Vec2& p) { touch("move", p, &fz::headless::Runtime::touchMove); }
     void up(const fz::Vec2& p) { touch("up", p, &fz::headless::Runtime::touchUp); }
 
-    static fz::Vec2 written(const fz::Vec2& p) { return fz::Vec2(asWritten(p.x), asWritten(p.y)); }
-
 private:
     using TouchCall = void (fz::headless::Runtime::*)(const fz::Vec2&, int);
 
     // Delivered before the next frame runs, as the desktop delivers a script.
     void touch(const char* phase, const fz::Vec2& point, TouchCall call) {
-        fz::Vec2 p = written(point);
+        fz::Vec2 p = asWritten(point);
         if (record_) script_ += fz::stringFormat("%d %s %.2f %.2f\n", frames_ + 1, phase, p.x, p.y);
         (runtime_.*call)(p, 0);
     }

@@ -6,6 +6,7 @@
 #include "board/bubble_manager.h"
 #include "globals.h"
 #include "play/play_layer.h"
+#include "written_point.h"
 
 namespace bot {
 
@@ -19,10 +20,6 @@ constexpr double kTouchReach = 420.0;
 double clampAim(double angle) {
     return std::min(ShotPlanner::kHighestAim, std::max(ShotPlanner::kLowestAim, angle));
 }
-
-// Touches travel as text in a recorded script; the bot touches at the very
-// points the text gives back.
-float asWritten(float value) { return std::round(value * 100.0f) / 100.0f; }
 
 }  // namespace
 
@@ -62,7 +59,7 @@ fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
     double room = dx > 0 ? visibleSize.width - kSideMargin - startWorld_.x : startWorld_.x - kSideMargin;
     if (std::fabs(dx) * reach > room) reach = room / std::fabs(dx);
     fz::Vec2 p(static_cast<float>(startWorld_.x + dx * reach), static_cast<float>(startWorld_.y + dy * reach));
-    return fz::Vec2(asWritten(p.x), asWritten(p.y));
+    return asWritten(p);
 }
 
 double ShotPlanner::scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol) {
