@@ -48,7 +48,6 @@ void ShotPlanner::prepare(const PlayLayer& layer) {
     board_.copyFrom(layer);
     startWorld_ = layer.convertToWorldSpace(layer.readyBubble->getPosition());
     startBar_ = layer.bar->convertToNodeSpace(startWorld_);
-    scored_.clear();
 }
 
 fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
@@ -62,21 +61,17 @@ fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
     return asWritten(p);
 }
 
-double ShotPlanner::scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol) {
-    for (const Scored& s : scored_)
-        if (s.type == type && s.row == row && s.col == col && s.hitRow == hitRow && s.hitCol == hitCol) return s.score;
-    ShotOutcome o = board_.predict(type, row, col, hitRow, hitCol);
+double ShotPlanner::value(const ShotOutcome& o, int candiesBefore) {
     double score = 1000.0 * o.candiesFreed + 12.0 * o.burst + 20.0 * o.dropped - 2.0 * o.lowestRow -
                    10.0 * o.coloursLeft;
     if (o.stuck) score += 6.0 * o.sameNeighbours;
-    if (o.candiesFreed >= board_.candiesLeft() && board_.candiesLeft() > 0) score += 1e6;
-    scored_.push_back({type, row, col, hitRow, hitCol, score});
+    if (o.candiesFreed >= candiesBefore && candiesBefore > 0) score += kWin;
     return score;
 }
 
-bool ShotPlanner::traceAim(double angle, Landing& landing) {
+bool ShotPlanner::traceAim(const BoardModel& board, double angle, Landing& landing) {
     fz::Vec2 touchBar = layer_->bar->convertToNodeSpace(touchFor(angle));
-    aim::tracePath(board_, startBar_, touchBar, path_);
+    aim::tracePath(board, startBar_, touchBar, path_);
     if (path_.points.empty()) return false;
     BubbleManager::cellIndexOfPosition(path_.points.back().point, landing.row, landing.col);
     landing.hitRow = path_.hitRow;
@@ -84,19 +79,46 @@ bool ShotPlanner::traceAim(double angle, Landing& landing) {
     return true;
 }
 
-ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
-    Candidate best;
-    // The path does not depend on the bubble: one trace serves both.
-    for (int i = 0; i < kAimCount; ++i) {
-        double angle = kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1);
-        Landing landing;
-        if (!traceAim(angle, landing)) continue;
-        for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
-            BUBBLE_TYPE type = option == 0 ? ready : waiting;
-            double score = scoreOutcome(type, landing.row, landing.col, landing.hitRow, landing.hitCol);
-            if (score > best.score) best = {angle, option == 1, score};
+double ShotPlanner::angleOf(int i) { return kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1); }
+
+// Every distinct outcome of the shot, aimed at the middle of the widest run
+// of angles that gives it, so that a slightly wrong aim still gives it too.
+void ShotPlanner::collectShotChoices(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
+    choices_.clear();
+    Landing landings[kAimCount];
+    bool aims[kAimCount];
+    for (int i = 0; i < kAimCount; ++i) aims[i] = traceAim(board_, angleOf(i), landings[i]);
+    for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
+        BUBBLE_TYPE type = option == 0 ? ready : waiting;
+        for (int i = 0; i < kAimCount;) {
+            int end = i + 1;
+            if (!aims[i]) {
+                i = end;
+                continue;
+            }
+            while (end < kAimCount && aims[end] && landings[end] == landings[i]) ++end;
+            const Landing& l = landings[i];
+            double angle = (angleOf(i) + angleOf(end - 1)) / 2;
+            auto same = std::find_if(choices_.begin(), choices_.end(), [&](const ShotChoice& f) {
+                return f.type == type && f.landing == l;
+            });
+            if (same == choices_.end()) {
+                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol);
+                choices_.push_back({angle, option == 1, type, l, end - i, value(o, board_.candiesLeft())});
+            } else if (end - i > same->width) {
+                same->angle = angle;
+                same->width = end - i;
+            }
+            i = end;
         }
     }
+}
+
+ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
+    collectShotChoices(ready, waiting, maySwap);
+    Candidate best;
+    for (const ShotChoice& f : choices_)
+        if (f.score > best.score) best = {f.angle, f.swap, f.score};
     return best;
 }
 
