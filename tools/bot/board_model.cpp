@@ -105,6 +105,7 @@ struct Scratch {
         }
         if (size < 3) {
             outcome.sameNeighbours = size - 1;
+            for (int i = 1; i < size; ++i) outcome.candyNeighbours += candy[group[i][0]][group[i][1]] ? 1 : 0;
             return false;
         }
         for (int i = 0; i < size; ++i) burst(group[i][0], group[i][1]);

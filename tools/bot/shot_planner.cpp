@@ -12,6 +12,14 @@ namespace bot {
 
 namespace {
 
+// What a board left by a shot is worth; see docs/BOT.md.
+constexpr double kCandyFreed = 1000;
+constexpr double kBurst = 12;
+constexpr double kDropped = 20;
+constexpr double kPerRowLow = 2;
+constexpr double kPerColourLeft = 10;
+constexpr double kSameNeighbour = 6;
+constexpr double kCandyNeighbour = 10;
 constexpr double kPi = 3.14159265358979323846;
 // Touches stay this far inside the screen's sides and this far from the cannon.
 constexpr double kSideMargin = 8.0;
@@ -62,9 +70,9 @@ fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
 }
 
 double ShotPlanner::value(const ShotOutcome& o, int candiesBefore) {
-    double score = 1000.0 * o.candiesFreed + 12.0 * o.burst + 20.0 * o.dropped - 2.0 * o.lowestRow -
-                   10.0 * o.coloursLeft;
-    if (o.stuck) score += 6.0 * o.sameNeighbours;
+    double score = kCandyFreed * o.candiesFreed + kBurst * o.burst + kDropped * o.dropped -
+                   kPerRowLow * o.lowestRow - kPerColourLeft * o.coloursLeft;
+    if (o.stuck) score += kSameNeighbour * o.sameNeighbours + kCandyNeighbour * o.candyNeighbours;
     if (o.candiesFreed >= candiesBefore && candiesBefore > 0) score += kWin;
     return score;
 }
