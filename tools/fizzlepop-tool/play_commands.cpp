@@ -195,7 +195,8 @@ public:
     Progress(std::size_t total, bool quiet) : total_(total), shown_(!quiet && isatty(fileno(stderr)) && total > 1) {}
     void advance() {
         ++done_;
-        if (!shown_) return;
+        // Redrawn once per percent: a long run has tens of thousands of plays.
+        if (!shown_ || (done_ * 100 / total_ == (done_ - 1) * 100 / total_ && done_ != total_)) return;
         constexpr int kWidth = 40;
         int filled = static_cast<int>(kWidth * done_ / total_);
         std::fprintf(stderr, "\r[%s%s] %zu/%zu plays", std::string(filled, '#').c_str(),
