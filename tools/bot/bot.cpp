@@ -1,8 +1,11 @@
 #include "bot.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -248,9 +251,32 @@ const char* policyName(Policy policy) {
 // that a replay of the script shows them too.
 constexpr int kFramesAfterResult = 150;
 
-Bot::Bot() : runtime_(std::make_unique<fz::headless::Runtime>()) {}
+namespace {
 
-Bot::~Bot() = default;
+// Each play writes the save store (synced to disk) and its level file; in
+// memory that costs nothing, which matters for thousands of plays.
+std::string memoryDirectory() {
+    char pattern[] = "/dev/shm/fizzlepop-bot-XXXXXX";
+    return mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
+}
+
+fz::headless::Runtime::Options runtimeOptions(const std::string& writablePath) {
+    fz::headless::Runtime::Options options;
+    options.writablePath = writablePath;  // empty: the runtime makes one of its own
+    return options;
+}
+
+}  // namespace
+
+Bot::Bot()
+    : ownDirectory_(memoryDirectory()),
+      runtime_(std::make_unique<fz::headless::Runtime>(runtimeOptions(ownDirectory_))) {}
+
+Bot::~Bot() {
+    runtime_.reset();
+    std::error_code ignored;
+    if (!ownDirectory_.empty()) std::filesystem::remove_all(ownDirectory_, ignored);
+}
 
 PlayReport Bot::play(const PlayRequest& request) {
     PlayReport report;
