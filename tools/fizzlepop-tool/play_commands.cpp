@@ -46,12 +46,21 @@ struct BotOptions {
     std::string tablePath;
     std::string plotPath;
     std::string targetPath;
+    double aimSpread = bot::PlayRequest().aimSpreadDegrees;
 };
 
 bool readCount(const std::string& text, long long high, long long& out) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::atoll(text.c_str());
     return out <= high;
+}
+
+bool readDegrees(const std::string& text, double& out) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 45)) return false;
+    out = value;
+    return true;
 }
 
 bool fail(const BotOptions& options, const std::string& message) {
@@ -73,7 +82,8 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
         } else if (arg == "--prove") {
             continue;
         } else if (arg == "--policy" || arg == "--plays" || arg == "--seed" || arg == "--jobs" || arg == "--record" ||
-                   arg == "-o" || arg == "--plot" || arg == "--target" || arg == "--levels-dir") {
+                   arg == "-o" || arg == "--plot" || arg == "--target" || arg == "--levels-dir" ||
+                   arg == "--aim-spread") {
             if (!hasValue) return fail(options, arg + " needs a value");
             ++i;
             if (arg == "--policy" && !bot::parsePolicy(value, options.policy))
@@ -92,6 +102,8 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
             if (arg == "--plot") options.plotPath = value;
             if (arg == "--target") options.targetPath = value;
             if (arg == "--levels-dir") options.levelsDir = value;
+            if (arg == "--aim-spread" && !readDegrees(value, options.aimSpread))
+                return fail(options, "--aim-spread wants degrees from 0 to 45, not '" + value + "'");
         } else if (arg.rfind("-", 0) == 0) {
             return fail(options, "unexpected argument '" + arg + "'");
         } else {
@@ -160,6 +172,7 @@ struct Work {
     std::size_t level;
     bot::Policy policy;
     unsigned seed;
+    double aimSpread;
 };
 
 std::string recordingName(const Level& level, const Work& work) {
@@ -182,6 +195,7 @@ PlayRecord playOne(bot::Bot& player, const std::vector<Level>& levels, const Wor
     request.policy = work.policy;
     request.seed = work.seed;
     request.record = !recordDir.empty();
+    request.aimSpreadDegrees = work.aimSpread;
     bot::PlayReport report = player.play(request);
     if (request.record) {
         std::string path = (fs::path(recordDir) / recordingName(level, work)).string();
@@ -356,7 +370,8 @@ int playLevels(const BotOptions& options) {
     if (!prepareRecordDir(options, levels)) return 1;
     const int plays = options.plays > 0 ? options.plays : 1;
     std::vector<Work> work;
-    for (int k = 0; k < plays; ++k) work.push_back({0, options.policy, options.seed + static_cast<unsigned>(k)});
+    for (int k = 0; k < plays; ++k)
+        work.push_back({0, options.policy, options.seed + static_cast<unsigned>(k), options.aimSpread});
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, options.json, results)) return 1;
 
@@ -388,8 +403,9 @@ int rateLevels(const BotOptions& options) {
     const int plays = options.plays > 0 ? options.plays : 100;
     std::vector<Work> work;
     for (std::size_t l = 0; l < levels.size(); ++l) {
-        work.push_back({l, bot::Policy::BEST, options.seed});
-        for (int k = 0; k < plays; ++k) work.push_back({l, bot::Policy::HUMAN, options.seed + static_cast<unsigned>(k)});
+        work.push_back({l, bot::Policy::BEST, options.seed, options.aimSpread});
+        for (int k = 0; k < plays; ++k)
+            work.push_back({l, bot::Policy::HUMAN, options.seed + static_cast<unsigned>(k), options.aimSpread});
     }
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, false, results)) return 1;
@@ -430,7 +446,7 @@ int proveLevels(const BotOptions& options) {
     if (!loadLevels(options, levels)) return 2;
     if (!prepareRecordDir(options, levels)) return 1;
     std::vector<Work> work;
-    for (std::size_t l = 0; l < levels.size(); ++l) work.push_back({l, bot::Policy::BEST, options.seed});
+    for (std::size_t l = 0; l < levels.size(); ++l) work.push_back({l, bot::Policy::BEST, options.seed, 0.0});
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, false, results)) return 1;
     int lost = 0;
