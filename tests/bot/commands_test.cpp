@@ -77,8 +77,10 @@ TEST_F(BotCommands, PlaysComeOutTheSameWhateverTheNumberOfJobs) {
 }
 
 TEST_F(BotCommands, RateWritesATableRowPerLevelAndAPicture) {
+    write("rates.txt", "level,rate\n3 95.0\n4 40\n");
     ToolRun rate = runTool("level rate " + path("3.json") + " " + path("4.json") + " --plays 4 --jobs 2 -o " +
-                       path("table.csv") + " --plot " + path("plot.png"));
+                           path("table.csv") + " --plot " + path("plot.png") + " --target-win-rate " +
+                           path("rates.txt"));
     ASSERT_EQ(rate.status, 0);
     std::ifstream table(dir_ / "table.csv");
     std::string heading, first, second, extra;
@@ -93,6 +95,12 @@ TEST_F(BotCommands, RateWritesATableRowPerLevelAndAPicture) {
     char magic[4] = {};
     plot.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    write("bad.txt", "3 95 extra\n");
+    EXPECT_EQ(runTool("level rate " + path("3.json") + " --plays 1 --plot " + path("p.png") + " --target " +
+                      path("bad.txt"))
+                  .status,
+              1);
 }
 
 }  // namespace

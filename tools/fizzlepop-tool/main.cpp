@@ -33,7 +33,8 @@ void printUsage(FILE* out) {
         "             [--jobs J] [--json] [--record DIR] [--aim-spread DEGREES]\n"
         "                           let the bot play a level K times (seeds S, S+1, ...)\n"
         "  level rate --all|FILE... [--plays K] [--seed S] [--jobs J] [-o TABLE]\n"
-        "             [--plot PICTURE] [--target FILE] [--aim-spread DEGREES]\n"
+        "             [--plot PICTURE] [--target FILE | --target-win-rate FILE]\n"
+        "             [--aim-spread DEGREES]\n"
         "                           rate levels: K human plays (default 100) and one best\n"
         "                           play each; TABLE is Markdown, or CSV if it ends in .csv\n"
         "  --help                   this text\n",

@@ -46,6 +46,7 @@ struct BotOptions {
     std::string tablePath;
     std::string plotPath;
     std::string targetPath;
+    std::string targetWinRatePath;
     double aimSpread = bot::PlayRequest().aimSpreadDegrees;
 };
 
@@ -53,6 +54,13 @@ bool readCount(const std::string& text, long long high, long long& out) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::atoll(text.c_str());
     return out <= high;
+}
+
+bool takesValue(const std::string& arg) {
+    for (const char* option : {"--policy", "--plays", "--seed", "--jobs", "--record", "-o", "--plot", "--target",
+                               "--target-win-rate", "--levels-dir", "--aim-spread"})
+        if (arg == option) return true;
+    return false;
 }
 
 bool readDegrees(const std::string& text, double& out) {
@@ -81,9 +89,7 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
             options.json = true;
         } else if (arg == "--prove") {
             continue;
-        } else if (arg == "--policy" || arg == "--plays" || arg == "--seed" || arg == "--jobs" || arg == "--record" ||
-                   arg == "-o" || arg == "--plot" || arg == "--target" || arg == "--levels-dir" ||
-                   arg == "--aim-spread") {
+        } else if (takesValue(arg)) {
             if (!hasValue) return fail(options, arg + " needs a value");
             ++i;
             if (arg == "--policy" && !bot::parsePolicy(value, options.policy))
@@ -101,6 +107,7 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
             if (arg == "-o") options.tablePath = value;
             if (arg == "--plot") options.plotPath = value;
             if (arg == "--target") options.targetPath = value;
+            if (arg == "--target-win-rate") options.targetWinRatePath = value;
             if (arg == "--levels-dir") options.levelsDir = value;
             if (arg == "--aim-spread" && !readDegrees(value, options.aimSpread))
                 return fail(options, "--aim-spread wants degrees from 0 to 45, not '" + value + "'");
@@ -430,7 +437,8 @@ int rateLevels(const BotOptions& options) {
     }
     if (!options.plotPath.empty()) {
         std::vector<TargetPoint> target;
-        if (!options.targetPath.empty() && !readTarget(options.targetPath, target)) return 1;
+        if (!options.targetPath.empty() && !readTarget(options.targetPath, false, target)) return 1;
+        if (!options.targetWinRatePath.empty() && !readTarget(options.targetWinRatePath, true, target)) return 1;
         if (!plotRatings(ratings, target, options.plotPath)) {
             std::fprintf(stderr, "%s: cannot be written\n", options.plotPath.c_str());
             return 1;
