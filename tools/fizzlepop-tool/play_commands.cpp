@@ -296,29 +296,17 @@ bool readResults(std::vector<int>& pipes, std::vector<PlayRecord>& results, std:
     return true;
 }
 
-// False when a worker failed; the plays it owed are missing.
-bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs, const std::string& recordDir,
-            bool quiet, std::vector<PlayRecord>& results) {
-    results.assign(work.size(), PlayRecord());
-    Progress progress(work.size(), quiet);
-    jobs = std::min<int>(jobs, static_cast<int>(work.size()));
-    if (jobs <= 1) {
-        bot::Bot player;
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            results[i] = playOne(player, levels, work[i], recordDir);
-            progress.advance();
-        }
-        return true;
-    }
+// Starts `jobs` workers, each with the read end of its pipe in `pipes`.
+std::vector<pid_t> startWorkers(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs,
+                                const std::string& recordDir, std::vector<int>& pipes) {
     std::fflush(stdout);
     std::fflush(stderr);
-    std::vector<int> pipes;
     std::vector<pid_t> children;
     for (int worker = 0; worker < jobs; ++worker) {
         int ends[2];
         if (pipe(ends) != 0) {
             std::perror("fizzlepop-tool: pipe");
-            return false;
+            break;
         }
         pid_t child = fork();
         if (child == 0) {
@@ -335,14 +323,38 @@ bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int
         pipes.push_back(ends[0]);
         children.push_back(child);
     }
-    std::vector<bool> have(work.size(), false);
-    bool read = readResults(pipes, results, have, progress);
-    bool workersOk = true;
+    return children;
+}
+
+bool allExitedWell(const std::vector<pid_t>& children) {
+    bool well = true;
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) well = false;
     }
+    return well;
+}
+
+// False when a worker failed; the plays it owed are missing.
+bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs, const std::string& recordDir,
+            bool quiet, std::vector<PlayRecord>& results) {
+    results.assign(work.size(), PlayRecord());
+    Progress progress(work.size(), quiet);
+    jobs = std::min<int>(jobs, static_cast<int>(work.size()));
+    if (jobs <= 1) {
+        bot::Bot player;
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            results[i] = playOne(player, levels, work[i], recordDir);
+            progress.advance();
+        }
+        return true;
+    }
+    std::vector<int> pipes;
+    std::vector<pid_t> children = startWorkers(levels, work, jobs, recordDir, pipes);
+    std::vector<bool> have(work.size(), false);
+    bool read = readResults(pipes, results, have, progress);
+    bool workersOk = allExitedWell(children);
     bool complete = std::all_of(have.begin(), have.end(), [](bool b) { return b; });
     if (!complete || !workersOk || !read)
         std::fputs("fizzlepop-tool: a worker process failed; some plays are missing\n", stderr);
