@@ -413,6 +413,26 @@ TEST_F(Editor, NextAndPreSaveAndOpenTheNeighbouringLevel) {
     EXPECT_EQ(running()->shotCount, 4);
 }
 
+// A quick double tap delivers both presses before the next frame.
+TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
+    const struct {
+        const char* title;
+        int from, reached;
+    } cases[] = {{"next", 60, 61}, {"pre", 100, 99}};
+    for (const auto& c : cases) {
+        EditLayer* editor = open(c.from, level(7, rowWith(3, 4)));
+        fz::Vec2 at = button(editor, c.title)->getPosition();
+        runtime.tap(at);
+        runtime.tap(at);
+        runtime.advance(0.5f);
+        EXPECT_EQ(current_game_level, c.reached) << c.title;
+        EXPECT_EQ(saved(c.from), level(7, rowWith(3, 4))) << c.title;
+        EXPECT_EQ(saved(c.reached), "") << c.title << ": the board shown was saved under another level";
+        ASSERT_NE(running(), nullptr);
+        EXPECT_NE(running(), editor);
+    }
+}
+
 TEST_F(Editor, PlaySavesAndOpensThePlaySceneOfTheSameLevel) {
     EditLayer* editor = open(2, level(12, rowWith(0, 8)));
     press(editor, "-");
