@@ -375,7 +375,10 @@ void EditLayer::addButtons() {
 void EditLayer::play() {
     isLeaving = true;
     saveData1();
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createScene()));
+    // The level files are packaged and the editor saves beside them, so the
+    // board just saved is handed to play directly.
+    fz::Director::getInstance()->replaceScene(
+        fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createSceneWithLevelText(levelText())));
 }
 
 void EditLayer::previousLevel() {
