@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fz/animation.h"
 #include "fz/application.h"
 #include "fz/director.h"
 #include "fz/event.h"
@@ -386,6 +387,7 @@ private:
         // Ending the director destroys the running scenes, whose destructors save.
         Director::getInstance()->end();
         delete Application::getInstance();
+        AnimationCache::getInstance().removeAll();
         TextureCache::getInstance().removeAllTextures();
         SpriteFrameCache::getInstance().removeAllSpriteFrames();
         AutoreleasePool::current().clear();

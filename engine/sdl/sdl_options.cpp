@@ -105,7 +105,7 @@ std::string hostUsage(const std::string& program) {
          << "  --screenshot FILE    save the last frame as a PNG picture and quit\n"
          << "  --frames N           run N frames, then quit (default 30 with --screenshot)\n"
          << "  --input FILE         replay touches: lines \"FRAME down|move|up X Y\" in design\n"
-         << "                       points (720 wide, origin bottom left); '#' starts a comment\n"
+         << "                       points (720 wide, origin bottom left); '#' starts a comment;\n"
          << "                       header lines \"seed N\", \"level N\" and \"frames N\" stand for\n"
          << "                       the options of the same names when these are not given\n"
          << "  --record FILE        write this session's touches to FILE as such a script\n"

@@ -15,6 +15,7 @@
 
 #include "board/bubble.h"
 #include "board/bubble_manager.h"
+#include "board/row_col.h"
 #include "fz/types.h"
 #include "play/my_point.h"
 
@@ -109,7 +110,11 @@ void tracePath(const Board& board, const fz::Vec2& start, const fz::Vec2& touchP
 
     fz::Vec2 direction = (touchPoint - start).normalized();
     fz::Vec2 current = start;
-    while (!collides(board, current, path.hitRow, path.hitCol)) {
+    // Below this line no bubble is near enough to stop the path, which
+    // spares most steps the search.
+    RowCol lowest(board.lowestRow(), 0);
+    const float clearBelow = BubbleManager::getPostionByRowCol(&lowest).y - kCollisionDistance - 1.0f;
+    while (current.y < clearBelow || !collides(board, current, path.hitRow, path.hitCol)) {
         fz::Vec2 previous = current;
         current = previous + direction * kStep;
         bool bounced = cutAtWall(direction, previous, current);

@@ -2,6 +2,7 @@
 
 #include "fz/log.h"
 #include "globals.h"
+#include "play/game_over.h"
 #include "play/play_layer.h"
 
 namespace {
@@ -9,6 +10,16 @@ namespace {
 LevelResult& recorded() {
     static LevelResult result;
     return result;
+}
+
+// The result screen lies over the play layer it reports on; until it opens,
+// the live play is newer than the record.
+bool resultShownOver(const PlayLayer* layer) {
+    const fz::Node* scene = layer->getParent();
+    if (!scene) return false;
+    for (const fz::Node* child : scene->getChildren())
+        if (dynamic_cast<const GameOver*>(child)) return true;
+    return false;
 }
 
 }  // namespace
@@ -20,7 +31,7 @@ void recordLevelResult(const LevelResult& result) {
 
 LevelResult lastLevelResult() {
     PlayLayer* layer = playLayer;
-    if (!layer || layer->state == GAME_PASSED || layer->state == GAME_FAILED) return recorded();
+    if (!layer || resultShownOver(layer)) return recorded();
     LevelResult playing;
     playing.level = current_game_level + 1;
     playing.score = layer->getScore();

@@ -9,6 +9,7 @@
 #include "fz/random.h"
 #include "fz/sprite.h"
 #include "play/game_over.h"
+#include "play/level_result.h"
 #include "props/shopping_scene.h"
 #include "shell/level_second_scene.h"
 #include "shell/texture_key.h"
@@ -126,9 +127,10 @@ TEST_F(Result, AWinCountsTheCoinsUpThenPopsTheEarnedStarsWithTheirSounds) {
     EXPECT_EQ(result->scoreLabel->getString(), "1800");
     EXPECT_NE(result->panel->getChildByName("star_0"), nullptr);
 
-    // The frame that builds the screen already counts the first coin.
-    EXPECT_EQ(result->rewardLabel->getString(), "1");
-    for (int frame = 2; frame <= 36; ++frame) {
+    // The frame that builds the screen shows 0; the count starts the frame
+    // after and climbs one coin per frame.
+    EXPECT_EQ(result->rewardLabel->getString(), "0");
+    for (int frame = 1; frame <= 36; ++frame) {
         runtime.step();
         ASSERT_EQ(result->rewardLabel->getString(), std::to_string(frame)) << "frame " << frame;
     }
@@ -403,6 +405,19 @@ TEST(Shake, RunOnANodeEndsExactlyWhereItStarted) {
     runtime.advance(0.2f);
     EXPECT_EQ(node->getPosition(), fz::Vec2(37.5f, -12.25f));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// The line scripted runs end with: the live play until its result screen
+// opens, then what that screen recorded.
+TEST_F(Result, TheSummaryLineFollowsThePlayUntilTheResultScreenRecordsIt) {
+    clearLevelResult();
+    layer->setScore(120);
+    EXPECT_EQ(describeLevelResult(lastLevelResult()), "level 3 unfinished stars 0 score 120 shots-left 40 candies 0/1");
+    layer->state = GAME_PASSED;  // won, the bonus bullets still to fly
+    EXPECT_FALSE(lastLevelResult().finished);
+    layer->candyCount = 0;
+    ASSERT_NE(finish(GAME_PASSED, 30, 1230), nullptr);
+    EXPECT_EQ(describeLevelResult(lastLevelResult()), "level 3 won stars 3 score 1230 shots-left 30 candies 1/1");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "board/bubble_manager.h"
+#include "board/row_col.h"
 #include "play/play_layer.h"
 
 namespace bot {
 
 namespace {
+
+constexpr int kBombRadius = 2;
 
 bool isStone(int type) { return type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3; }
 bool isColour(int type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
@@ -105,6 +108,7 @@ struct Scratch {
         }
         if (size < 3) {
             outcome.sameNeighbours = size - 1;
+            for (int i = 1; i < size; ++i) outcome.candyNeighbours += candy[group[i][0]][group[i][1]] ? 1 : 0;
             return false;
         }
         for (int i = 0; i < size; ++i) burst(group[i][0], group[i][1]);
@@ -171,9 +175,10 @@ ShotOutcome BoardModel::predict(BUBBLE_TYPE shot, int row, int col, int hitRow, 
         s.burstColumnUp(hitRow, hitCol, highestRow_);
         burst = true;
     } else if (hitType == BUBBLE_BOMB) {
-        // A square a little larger than the blast: near enough to rank shots.
-        for (int r = hitRow - 2; r <= hitRow + 2; ++r)
-            for (int c = hitCol - 2; c <= hitCol + 2; ++c) s.burst(r, c);
+        // The blast's own cells (the game works them out from the live
+        // board's window, which the copy shares).
+        RowCol centre(hitRow, hitCol);
+        for (RowCol* cell : BubbleManager::getAllAround(&centre, kBombRadius)) s.burst(cell->row, cell->col);
         burst = true;
     } else if (hitType == BUBBLE_SUPER) {
         for (int r = std::max(highestRow_, 0); r <= s.lowest; ++r)

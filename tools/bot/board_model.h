@@ -30,6 +30,7 @@ struct ShotOutcome {
     int lowestRow = 0;    // after the shot
     int coloursLeft = 0;  // distinct colours still on the board
     int sameNeighbours = 0;  // of a shot that only sticks
+    int candyNeighbours = 0;  // of those, the ones that carry a candy
     bool stuck = false;      // the shot stayed on the board
 };
 

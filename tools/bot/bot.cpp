@@ -1,8 +1,11 @@
 #include "bot.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +25,7 @@
 #include "save/data_manager.h"
 #include "shell/launch_options.h"
 #include "shot_planner.h"
+#include "written_point.h"
 
 extern "C" void fizzlepop_start(void* nativeEnvironment);
 
@@ -33,7 +37,7 @@ namespace {
 // they will stay; a tap that missed is tried again after a while.
 constexpr int kPopupSettleFrames = 45;
 constexpr int kPopupRetryFrames = 60;
-// A shot has not been taken when nothing flies this long after the release.
+// Frames the finger rests between the press and the release of a shot.
 constexpr int kReleaseFrames = 1;
 
 // The shared globals as a fresh program starts with them.
@@ -82,14 +86,6 @@ fz::Button* findCloseButton(fz::Node* node) {
     return nullptr;
 }
 
-// Touches travel as text in a recorded script; the bot touches at the very
-// points the text gives back, so a replay sees the same numbers.
-float asWritten(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    return std::strtof(text, nullptr);
-}
-
 class Session {
 public:
     Session(fz::headless::Runtime& runtime, bool record) : runtime_(runtime), record_(record) {}
@@ -108,14 +104,12 @@ public:
     void move(const fz::Vec2& p) { touch("move", p, &fz::headless::Runtime::touchMove); }
     void up(const fz::Vec2& p) { touch("up", p, &fz::headless::Runtime::touchUp); }
 
-    static fz::Vec2 written(const fz::Vec2& p) { return fz::Vec2(asWritten(p.x), asWritten(p.y)); }
-
 private:
     using TouchCall = void (fz::headless::Runtime::*)(const fz::Vec2&, int);
 
     // Delivered before the next frame runs, as the desktop delivers a script.
     void touch(const char* phase, const fz::Vec2& point, TouchCall call) {
-        fz::Vec2 p = written(point);
+        fz::Vec2 p = asWritten(point);
         if (record_) script_ += fz::stringFormat("%d %s %.2f %.2f\n", frames_ + 1, phase, p.x, p.y);
         (runtime_.*call)(p, 0);
     }
@@ -257,9 +251,32 @@ const char* policyName(Policy policy) {
 // that a replay of the script shows them too.
 constexpr int kFramesAfterResult = 150;
 
-Bot::Bot() : runtime_(std::make_unique<fz::headless::Runtime>()) {}
+namespace {
 
-Bot::~Bot() = default;
+// Each play writes the save store (synced to disk) and its level file; in
+// memory that costs nothing, which matters for thousands of plays.
+std::string memoryDirectory() {
+    char pattern[] = "/dev/shm/fizzlepop-bot-XXXXXX";
+    return mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
+}
+
+fz::headless::Runtime::Options runtimeOptions(const std::string& writablePath) {
+    fz::headless::Runtime::Options options;
+    options.writablePath = writablePath;  // empty: the runtime makes one of its own
+    return options;
+}
+
+}  // namespace
+
+Bot::Bot()
+    : ownDirectory_(memoryDirectory()),
+      runtime_(std::make_unique<fz::headless::Runtime>(runtimeOptions(ownDirectory_))) {}
+
+Bot::~Bot() {
+    runtime_.reset();
+    std::error_code ignored;
+    if (!ownDirectory_.empty()) std::filesystem::remove_all(ownDirectory_, ignored);
+}
 
 PlayReport Bot::play(const PlayRequest& request) {
     PlayReport report;

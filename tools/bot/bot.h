@@ -61,6 +61,7 @@ public:
     PlayReport play(const PlayRequest& request);
 
 private:
+    std::string ownDirectory_;  // the writable directory, when the bot made it
     std::unique_ptr<fz::headless::Runtime> runtime_;
 };
 

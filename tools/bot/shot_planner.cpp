@@ -6,11 +6,20 @@
 #include "board/bubble_manager.h"
 #include "globals.h"
 #include "play/play_layer.h"
+#include "written_point.h"
 
 namespace bot {
 
 namespace {
 
+// What a board left by a shot is worth; see docs/BOT.md.
+constexpr double kCandyFreed = 1000;
+constexpr double kBurst = 12;
+constexpr double kDropped = 20;
+constexpr double kPerRowLow = 2;
+constexpr double kPerColourLeft = 10;
+constexpr double kSameNeighbour = 6;
+constexpr double kCandyNeighbour = 10;
 constexpr double kPi = 3.14159265358979323846;
 // Touches stay this far inside the screen's sides and this far from the cannon.
 constexpr double kSideMargin = 8.0;
@@ -19,10 +28,6 @@ constexpr double kTouchReach = 420.0;
 double clampAim(double angle) {
     return std::min(ShotPlanner::kHighestAim, std::max(ShotPlanner::kLowestAim, angle));
 }
-
-// Touches travel as text in a recorded script; the bot touches at the very
-// points the text gives back.
-float asWritten(float value) { return std::round(value * 100.0f) / 100.0f; }
 
 }  // namespace
 
@@ -51,7 +56,6 @@ void ShotPlanner::prepare(const PlayLayer& layer) {
     board_.copyFrom(layer);
     startWorld_ = layer.convertToWorldSpace(layer.readyBubble->getPosition());
     startBar_ = layer.bar->convertToNodeSpace(startWorld_);
-    scored_.clear();
 }
 
 fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
@@ -62,43 +66,67 @@ fz::Vec2 ShotPlanner::touchFor(double angleDegrees) const {
     double room = dx > 0 ? visibleSize.width - kSideMargin - startWorld_.x : startWorld_.x - kSideMargin;
     if (std::fabs(dx) * reach > room) reach = room / std::fabs(dx);
     fz::Vec2 p(static_cast<float>(startWorld_.x + dx * reach), static_cast<float>(startWorld_.y + dy * reach));
-    return fz::Vec2(asWritten(p.x), asWritten(p.y));
+    return asWritten(p);
 }
 
-double ShotPlanner::scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol) {
-    for (const Scored& s : scored_)
-        if (s.type == type && s.row == row && s.col == col && s.hitRow == hitRow && s.hitCol == hitCol) return s.score;
-    ShotOutcome o = board_.predict(type, row, col, hitRow, hitCol);
-    double score = 1000.0 * o.candiesFreed + 12.0 * o.burst + 20.0 * o.dropped - 2.0 * o.lowestRow -
-                   10.0 * o.coloursLeft;
-    if (o.stuck) score += 6.0 * o.sameNeighbours;
-    if (o.candiesFreed >= board_.candiesLeft() && board_.candiesLeft() > 0) score += 1e6;
-    scored_.push_back({type, row, col, hitRow, hitCol, score});
+double ShotPlanner::value(const ShotOutcome& o, int candiesBefore) {
+    double score = kCandyFreed * o.candiesFreed + kBurst * o.burst + kDropped * o.dropped -
+                   kPerRowLow * o.lowestRow - kPerColourLeft * o.coloursLeft;
+    if (o.stuck) score += kSameNeighbour * o.sameNeighbours + kCandyNeighbour * o.candyNeighbours;
+    if (o.candiesFreed >= candiesBefore && candiesBefore > 0) score += kWin;
     return score;
 }
 
-bool ShotPlanner::scoreAim(BUBBLE_TYPE type, double angle, double& score) {
+bool ShotPlanner::traceAim(const BoardModel& board, double angle, Landing& landing) {
     fz::Vec2 touchBar = layer_->bar->convertToNodeSpace(touchFor(angle));
-    aim::tracePath(board_, startBar_, touchBar, path_);
+    aim::tracePath(board, startBar_, touchBar, path_);
     if (path_.points.empty()) return false;
-    int row = 0;
-    int col = 0;
-    BubbleManager::cellIndexOfPosition(path_.points.back().point, row, col);
-    score = scoreOutcome(type, row, col, path_.hitRow, path_.hitCol);
+    BubbleManager::cellIndexOfPosition(path_.points.back().point, landing.row, landing.col);
+    landing.hitRow = path_.hitRow;
+    landing.hitCol = path_.hitCol;
     return true;
 }
 
-ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
-    Candidate best;
+double ShotPlanner::angleOf(int i) { return kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1); }
+
+// Every distinct outcome of the shot, aimed at the middle of the widest run
+// of angles that gives it, so that a slightly wrong aim still gives it too.
+void ShotPlanner::collectShotChoices(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
+    choices_.clear();
+    Landing landings[kAimCount];
+    bool aims[kAimCount];
+    for (int i = 0; i < kAimCount; ++i) aims[i] = traceAim(board_, angleOf(i), landings[i]);
     for (int option = 0; option < (maySwap ? 2 : 1); ++option) {
         BUBBLE_TYPE type = option == 0 ? ready : waiting;
-        for (int i = 0; i < kAimCount; ++i) {
-            double angle = kLowestAim + (kHighestAim - kLowestAim) * i / (kAimCount - 1);
-            double score = 0;
-            if (!scoreAim(type, angle, score)) continue;
-            if (score > best.score) best = {angle, option == 1, score};
+        for (int i = 0; i < kAimCount;) {
+            int end = i + 1;
+            if (!aims[i]) {
+                i = end;
+                continue;
+            }
+            while (end < kAimCount && aims[end] && landings[end] == landings[i]) ++end;
+            const Landing& l = landings[i];
+            double angle = (angleOf(i) + angleOf(end - 1)) / 2;
+            auto same = std::find_if(choices_.begin(), choices_.end(), [&](const ShotChoice& f) {
+                return f.type == type && f.landing == l;
+            });
+            if (same == choices_.end()) {
+                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol);
+                choices_.push_back({angle, option == 1, type, l, end - i, value(o, board_.candiesLeft())});
+            } else if (end - i > same->width) {
+                same->angle = angle;
+                same->width = end - i;
+            }
+            i = end;
         }
     }
+}
+
+ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap) {
+    collectShotChoices(ready, waiting, maySwap);
+    Candidate best;
+    for (const ShotChoice& f : choices_)
+        if (f.score > best.score) best = {f.angle, f.swap, f.score};
     return best;
 }
 

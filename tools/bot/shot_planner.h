@@ -3,6 +3,7 @@
 // light copy of the board, and the board it would leave is scored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,17 +58,32 @@ private:
         bool swap = false;
         double score = -1e18;
     };
-    struct Scored {
-        int type, row, col, hitRow, hitCol;
+    struct Landing {
+        int row = 0, col = 0, hitRow = -1, hitCol = -1;
+        bool operator==(const Landing& o) const {
+            return row == o.row && col == o.col && hitRow == o.hitRow && hitCol == o.hitCol;
+        }
+    };
+    struct ShotChoice {
+        double angle;
+        bool swap;
+        BUBBLE_TYPE type;
+        Landing landing;
+        int width;  // aims that give it
         double score;
     };
 
+    // Freeing the last candy outweighs everything else.
+    static constexpr double kWin = 1e6;
+
+    static double value(const ShotOutcome& outcome, int candiesBefore);
+    static double angleOf(int i);
     void prepare(const PlayLayer& layer);
     fz::Vec2 touchFor(double angleDegrees) const;
-    // The score of aiming bubble `type` at `angle`; false when that aims nowhere.
-    bool scoreAim(BUBBLE_TYPE type, double angle, double& score);
-    double scoreOutcome(BUBBLE_TYPE type, int row, int col, int hitRow, int hitCol);
-    Candidate bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool mayswap);
+    // Where a shot aimed at `angle` comes to rest; false when that aims nowhere.
+    bool traceAim(const BoardModel& board, double angle, Landing& landing);
+    void collectShotChoices(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap);
+    Candidate bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, bool maySwap);
     void predictLanding(ShotPlan& plan);
 
     Policy policy_;
@@ -80,7 +96,7 @@ private:
     fz::Vec2 startWorld_;
     fz::Vec2 startBar_;
     aim::Path path_;
-    std::vector<Scored> scored_;
+    std::vector<ShotChoice> choices_;
 };
 
 }  // namespace bot

@@ -46,12 +46,29 @@ struct BotOptions {
     std::string tablePath;
     std::string plotPath;
     std::string targetPath;
+    std::string targetWinRatePath;
+    double aimSpread = bot::PlayRequest().aimSpreadDegrees;
 };
 
 bool readCount(const std::string& text, long long high, long long& out) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::atoll(text.c_str());
     return out <= high;
+}
+
+bool takesValue(const std::string& arg) {
+    for (const char* option : {"--policy", "--plays", "--seed", "--jobs", "--record", "-o", "--plot", "--target",
+                               "--target-win-rate", "--levels-dir", "--aim-spread"})
+        if (arg == option) return true;
+    return false;
+}
+
+bool readDegrees(const std::string& text, double& out) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 45)) return false;
+    out = value;
+    return true;
 }
 
 bool fail(const BotOptions& options, const std::string& message) {
@@ -72,8 +89,7 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
             options.json = true;
         } else if (arg == "--prove") {
             continue;
-        } else if (arg == "--policy" || arg == "--plays" || arg == "--seed" || arg == "--jobs" || arg == "--record" ||
-                   arg == "-o" || arg == "--plot" || arg == "--target" || arg == "--levels-dir") {
+        } else if (takesValue(arg)) {
             if (!hasValue) return fail(options, arg + " needs a value");
             ++i;
             if (arg == "--policy" && !bot::parsePolicy(value, options.policy))
@@ -91,7 +107,10 @@ bool parseBotOptions(const Args& args, BotOptions& options) {
             if (arg == "-o") options.tablePath = value;
             if (arg == "--plot") options.plotPath = value;
             if (arg == "--target") options.targetPath = value;
+            if (arg == "--target-win-rate") options.targetWinRatePath = value;
             if (arg == "--levels-dir") options.levelsDir = value;
+            if (arg == "--aim-spread" && !readDegrees(value, options.aimSpread))
+                return fail(options, "--aim-spread wants degrees from 0 to 45, not '" + value + "'");
         } else if (arg.rfind("-", 0) == 0) {
             return fail(options, "unexpected argument '" + arg + "'");
         } else {
@@ -160,6 +179,7 @@ struct Work {
     std::size_t level;
     bot::Policy policy;
     unsigned seed;
+    double aimSpread;
 };
 
 std::string recordingName(const Level& level, const Work& work) {
@@ -182,6 +202,7 @@ PlayRecord playOne(bot::Bot& player, const std::vector<Level>& levels, const Wor
     request.policy = work.policy;
     request.seed = work.seed;
     request.record = !recordDir.empty();
+    request.aimSpreadDegrees = work.aimSpread;
     bot::PlayReport report = player.play(request);
     if (request.record) {
         std::string path = (fs::path(recordDir) / recordingName(level, work)).string();
@@ -195,7 +216,8 @@ public:
     Progress(std::size_t total, bool quiet) : total_(total), shown_(!quiet && isatty(fileno(stderr)) && total > 1) {}
     void advance() {
         ++done_;
-        if (!shown_) return;
+        // Redrawn once per percent: a long run has tens of thousands of plays.
+        if (!shown_ || (done_ * 100 / total_ == (done_ - 1) * 100 / total_ && done_ != total_)) return;
         constexpr int kWidth = 40;
         int filled = static_cast<int>(kWidth * done_ / total_);
         std::fprintf(stderr, "\r[%s%s] %zu/%zu plays", std::string(filled, '#').c_str(),
@@ -274,29 +296,17 @@ bool readResults(std::vector<int>& pipes, std::vector<PlayRecord>& results, std:
     return true;
 }
 
-// False when a worker failed; the plays it owed are missing.
-bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs, const std::string& recordDir,
-            bool quiet, std::vector<PlayRecord>& results) {
-    results.assign(work.size(), PlayRecord());
-    Progress progress(work.size(), quiet);
-    jobs = std::min<int>(jobs, static_cast<int>(work.size()));
-    if (jobs <= 1) {
-        bot::Bot player;
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            results[i] = playOne(player, levels, work[i], recordDir);
-            progress.advance();
-        }
-        return true;
-    }
+// Starts `jobs` workers, each with the read end of its pipe in `pipes`.
+std::vector<pid_t> startWorkers(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs,
+                                const std::string& recordDir, std::vector<int>& pipes) {
     std::fflush(stdout);
     std::fflush(stderr);
-    std::vector<int> pipes;
     std::vector<pid_t> children;
     for (int worker = 0; worker < jobs; ++worker) {
         int ends[2];
         if (pipe(ends) != 0) {
             std::perror("fizzlepop-tool: pipe");
-            return false;
+            break;
         }
         pid_t child = fork();
         if (child == 0) {
@@ -313,14 +323,38 @@ bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int
         pipes.push_back(ends[0]);
         children.push_back(child);
     }
-    std::vector<bool> have(work.size(), false);
-    bool read = readResults(pipes, results, have, progress);
-    bool workersOk = true;
+    return children;
+}
+
+bool allExitedWell(const std::vector<pid_t>& children) {
+    bool well = true;
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) well = false;
     }
+    return well;
+}
+
+// False when a worker failed; the plays it owed are missing.
+bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int jobs, const std::string& recordDir,
+            bool quiet, std::vector<PlayRecord>& results) {
+    results.assign(work.size(), PlayRecord());
+    Progress progress(work.size(), quiet);
+    jobs = std::min<int>(jobs, static_cast<int>(work.size()));
+    if (jobs <= 1) {
+        bot::Bot player;
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            results[i] = playOne(player, levels, work[i], recordDir);
+            progress.advance();
+        }
+        return true;
+    }
+    std::vector<int> pipes;
+    std::vector<pid_t> children = startWorkers(levels, work, jobs, recordDir, pipes);
+    std::vector<bool> have(work.size(), false);
+    bool read = readResults(pipes, results, have, progress);
+    bool workersOk = allExitedWell(children);
     bool complete = std::all_of(have.begin(), have.end(), [](bool b) { return b; });
     if (!complete || !workersOk || !read)
         std::fputs("fizzlepop-tool: a worker process failed; some plays are missing\n", stderr);
@@ -355,7 +389,8 @@ int playLevels(const BotOptions& options) {
     if (!prepareRecordDir(options, levels)) return 1;
     const int plays = options.plays > 0 ? options.plays : 1;
     std::vector<Work> work;
-    for (int k = 0; k < plays; ++k) work.push_back({0, options.policy, options.seed + static_cast<unsigned>(k)});
+    for (int k = 0; k < plays; ++k)
+        work.push_back({0, options.policy, options.seed + static_cast<unsigned>(k), options.aimSpread});
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, options.json, results)) return 1;
 
@@ -387,8 +422,9 @@ int rateLevels(const BotOptions& options) {
     const int plays = options.plays > 0 ? options.plays : 100;
     std::vector<Work> work;
     for (std::size_t l = 0; l < levels.size(); ++l) {
-        work.push_back({l, bot::Policy::BEST, options.seed});
-        for (int k = 0; k < plays; ++k) work.push_back({l, bot::Policy::HUMAN, options.seed + static_cast<unsigned>(k)});
+        work.push_back({l, bot::Policy::BEST, options.seed, options.aimSpread});
+        for (int k = 0; k < plays; ++k)
+            work.push_back({l, bot::Policy::HUMAN, options.seed + static_cast<unsigned>(k), options.aimSpread});
     }
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, false, results)) return 1;
@@ -413,7 +449,8 @@ int rateLevels(const BotOptions& options) {
     }
     if (!options.plotPath.empty()) {
         std::vector<TargetPoint> target;
-        if (!options.targetPath.empty() && !readTarget(options.targetPath, target)) return 1;
+        if (!options.targetPath.empty() && !readTarget(options.targetPath, false, target)) return 1;
+        if (!options.targetWinRatePath.empty() && !readTarget(options.targetWinRatePath, true, target)) return 1;
         if (!plotRatings(ratings, target, options.plotPath)) {
             std::fprintf(stderr, "%s: cannot be written\n", options.plotPath.c_str());
             return 1;
@@ -429,7 +466,7 @@ int proveLevels(const BotOptions& options) {
     if (!loadLevels(options, levels)) return 2;
     if (!prepareRecordDir(options, levels)) return 1;
     std::vector<Work> work;
-    for (std::size_t l = 0; l < levels.size(); ++l) work.push_back({l, bot::Policy::BEST, options.seed});
+    for (std::size_t l = 0; l < levels.size(); ++l) work.push_back({l, bot::Policy::BEST, options.seed, 0.0});
     std::vector<PlayRecord> results;
     if (!runAll(levels, work, options.jobs, options.recordDir, false, results)) return 1;
     int lost = 0;

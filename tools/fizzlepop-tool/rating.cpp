@@ -144,7 +144,7 @@ std::string ratingTable(const std::vector<LevelRating>& ratings, const std::stri
     return out;
 }
 
-bool readTarget(const std::string& path, std::vector<TargetPoint>& out) {
+bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
@@ -163,9 +163,11 @@ bool readTarget(const std::string& path, std::vector<TargetPoint>& out) {
             if (number == 1) continue;
         }
         if (!(fields >> point.difficulty) || (fields >> rest)) {
-            std::fprintf(stderr, "%s: line %d: expected \"LEVEL DIFFICULTY\"\n", path.c_str(), number);
+            std::fprintf(stderr, "%s: line %d: expected \"LEVEL %s\"\n", path.c_str(), number,
+                         winRates ? "WIN-RATE" : "DIFFICULTY");
             return false;
         }
+        if (winRates) point.difficulty = 10.0 * (1.0 - point.difficulty / 100.0);
         out.push_back(point);
     }
     return true;

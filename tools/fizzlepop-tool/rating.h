@@ -62,8 +62,10 @@ struct TargetPoint {
     int level;
     double difficulty;
 };
-// Lines "LEVEL DIFFICULTY" (or with a comma); '#' starts a comment.
-bool readTarget(const std::string& path, std::vector<TargetPoint>& out);
+// Lines "LEVEL VALUE" (or with a comma); '#' starts a comment. VALUE is a
+// difficulty, or with `winRates` a designed human win rate in percent, drawn
+// as the difficulty a play of that win rate has without its star shortfall.
+bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out);
 // A PNG: difficulty per level, the seasons marked, the target beside it.
 bool plotRatings(const std::vector<LevelRating>& ratings, const std::vector<TargetPoint>& target,
                  const std::string& path);
