@@ -144,7 +144,12 @@ void EditLayer::addScenery() {
     bar->setPosition(369.25f, barTopY);
     addChild(bar);
 
-    fz::Sprite* header = fz::Sprite::createWithSpriteFrameName(seasonName("header_%d.png"));
+    // The editor's own header, a tool bar rather than the play header with its
+    // empty score boxes. It reaches up to the top edge, so the board never
+    // shows above it when scrolled; its lower 100 points stand where the play
+    // header would, keeping the level label at (50, 55) in it.
+    fz::Sprite* header = fz::Sprite::create("bg/editor_header.png");
+    header->setAnchorPoint(fz::Vec2(0.5f, 50.0f / header->getContentSize().height));
     header->setPosition(360, visibleSize.height - 60);
     addChild(header);
     fz::Label* levelLabel = fz::Label::createWithTTF(fz::stringFormat("%d", current_game_level + 1), kFont, 30);
