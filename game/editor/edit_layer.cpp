@@ -217,6 +217,7 @@ void EditLayer::addTouchListener() {
 // ---- touches ----
 
 bool EditLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    if (isLeaving) return false;
     touchStart = touch->getLocation();
     barStart = bar->getPosition();
     isMoved = false;
@@ -355,7 +356,7 @@ fz::Button* EditLayer::addButton(const char* title, const fz::Vec2& position, vo
     button->setTitleFontSize(kButtonTitleSize);
     button->setPosition(position);
     button->addTouchEventListener([this, action](fz::Ref*, fz::Button::TouchEventType type) {
-        if (type == fz::Button::TouchEventType::ENDED) (this->*action)();
+        if (type == fz::Button::TouchEventType::ENDED && !isLeaving) (this->*action)();
     });
     addChild(button);
     return button;
@@ -377,8 +378,12 @@ void EditLayer::addButtons() {
 }
 
 void EditLayer::play() {
+    isLeaving = true;
     saveData1();
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createScene()));
+    // The level files are packaged and the editor saves beside them, so the
+    // board just saved is handed to play directly.
+    fz::Director::getInstance()->replaceScene(
+        fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createSceneWithLevelText(levelText())));
 }
 
 void EditLayer::previousLevel() {
@@ -390,6 +395,7 @@ void EditLayer::nextLevel() {
 }
 
 void EditLayer::switchToLevel(int level) {
+    isLeaving = true;
     saveData1();
     current_game_level = level;
     DataManager::getInstance()->setCurrentLevel(current_game_level);

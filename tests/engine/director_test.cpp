@@ -1,5 +1,6 @@
 // Scene replacement, the slide-in transition, the frame loop switches and the
 // fixed-width design resolution.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,41 @@ TEST_F(DirectorTest, ATransitionReplacedMidwayTakesBothScenesDown) {
     director()->replaceScene(TrackedScene::make(&log, "C"));
     step(1);
     EXPECT_EQ(log, (Log{"enter B", "exit B", "exit A", "destroyed A", "enter C", "destroyed B"}));
+}
+
+// A slide-in that is still running, or that ends in the frame a newer scene
+// is asked for, must not hand its own scene over the newer one.
+TEST_F(DirectorTest, TheSceneAskedForLastWinsOverAnOlderSlideIn) {
+    for (bool overtaken : {true, false}) {
+        const char* what = overtaken ? "a second slide-in starts during the first"
+                                     : "a plain replacement is asked for in the frame the slide-in ends";
+        Scene* start = TrackedScene::make(&log, "A");
+        director()->replaceScene(start);
+        step(1);
+        log.clear();
+
+        Scene* newest = TrackedScene::make(&log, "C");
+        newest->retain();
+        if (overtaken) {
+            director()->replaceScene(TransitionSlideInL::create(0.2f, TrackedScene::make(&log, "B")));
+            step(3);
+            director()->replaceScene(TransitionSlideInL::create(0.2f, newest));
+        } else {
+            // Started first, so it runs just before the slide-in's end in that frame.
+            start->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this, newest] {
+                director()->replaceScene(newest);
+            })));
+            director()->replaceScene(TransitionSlideInL::create(0.2f, TrackedScene::make(&log, "B")));
+        }
+        step(60);
+
+        EXPECT_EQ(director()->getRunningScene(), newest) << what;
+        EXPECT_TRUE(newest->isRunning()) << what;
+        for (const char* line : {"exit A", "destroyed A", "exit B", "destroyed B"})
+            EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << what << ": " << line;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "exit C"), 0) << what;
+        newest->release();
+    }
 }
 
 TEST_F(DirectorTest, AStoppedFrameLoopDoesNothing) {
