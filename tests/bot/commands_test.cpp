@@ -22,7 +22,10 @@ struct ToolRun {
 
 ToolRun runTool(const std::string& arguments) {
     ToolRun run;
-    FILE* pipe = popen((kTool + " " + arguments + " 2>/dev/null").c_str(), "r");
+    // A cross build runs the tool through its emulator.
+    const std::string emulator = FZ_TEST_EMULATOR;
+    const std::string launcher = emulator.empty() ? std::string() : emulator + " ";
+    FILE* pipe = popen((launcher + kTool + " " + arguments + " 2>/dev/null").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     std::size_t got;

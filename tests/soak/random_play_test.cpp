@@ -63,12 +63,10 @@ std::vector<std::string> boardFaults(const PlayLayer& layer) {
     if (lowestOccupied >= 0 && layer.lowestRow != lowestOccupied)
         faults.push_back("lowestRow is " + std::to_string(layer.lowestRow) + ", the lowest occupied row " +
                          std::to_string(lowestOccupied));
-    // fallingCount is left out until its reset while earlier falls still run
-    // is mended (issue 13); add it here then.
     const std::pair<const char*, int> counters[] = {
-        {"collisionEffectCount", layer.collisionEffectCount}, {"bulletCount", layer.bulletCount},
-        {"swapCount", layer.swapCount},  {"shotCount", layer.shotCount},
-        {"candyCount", layer.candyCount}};
+        {"collisionEffectCount", layer.collisionEffectCount}, {"fallingCount", layer.fallingCount},
+        {"bulletCount", layer.bulletCount},   {"swapCount", layer.swapCount},
+        {"shotCount", layer.shotCount},       {"candyCount", layer.candyCount}};
     for (const auto& counter : counters)
         if (counter.second < 0) faults.push_back(std::string(counter.first) + " is " + std::to_string(counter.second));
     return faults;

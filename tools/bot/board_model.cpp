@@ -166,6 +166,13 @@ ShotOutcome BoardModel::predict(BUBBLE_TYPE shot, int row, int col, int hitRow, 
     s.lowest = last;
     s.outcome = ShotOutcome();
 
+    // A shot that ends in a special's cell sets that special off, whatever
+    // bubble the path met first.
+    if (onGrid(row, col) && (s.type[row][col] == BUBBLE_LIGHTING || s.type[row][col] == BUBBLE_BOMB ||
+                             s.type[row][col] == BUBBLE_FIRE)) {
+        hitRow = row;
+        hitCol = col;
+    }
     const int hitType = hitRow >= 0 && onGrid(hitRow, hitCol) ? static_cast<int>(s.type[hitRow][hitCol]) : 0;
     bool burst = false;
     if (hitType == BUBBLE_LIGHTING) {
