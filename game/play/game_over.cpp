@@ -84,6 +84,9 @@ bool GameOver::init() {
     // the highest).
     addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
     recordScore();
+    // The result is on disk before it is on screen: a phone may end the game
+    // at any moment from here on without running a destructor.
+    store->saveData();
     scoreLabel = addPanelText(fz::stringFormat("%d", playLayer->getScore()), 40, 100, 16);
     rewardLabel = addPanelText("0", 40, 170, -86);
     addStars();

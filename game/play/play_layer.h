@@ -51,7 +51,9 @@ public:
     // ---- level loading ----
     // Fills the board, the shot and candy counters from the level file of
     // current_game_level.
-    void initBoard();
+    // False when no playable level file exists.
+    bool initBoard();
+    void leaveUnplayableLevel();
 
     // ---- aiming ----
     bool onTouchBegan(fz::Touch* touch, fz::Event* event) override;
@@ -144,6 +146,10 @@ public:
     Prop* addBubbleProp = nullptr;
     int swapCount = 0;
     fz::Label* candyLabel = nullptr;
+    // Set once the level is won or lost (or cannot be played at all): from
+    // then on the pause menu stays shut, so nothing can leave the level
+    // before its result is recorded.
+    bool levelDecided = false;
 
 protected:
     PlayLayer() = default;

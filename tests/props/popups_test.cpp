@@ -259,6 +259,17 @@ TEST_F(Popups, PauseMenuLaysOutItsButtonsOverADimmedBoard) {
     EXPECT_THAT(positions, ::testing::ElementsAre(resume, restart, menu, sound, music, help));
 }
 
+// Leaving through the pause menu between the decision and the result screen
+// would skip recording the result.
+TEST_F(Popups, OnceTheLevelIsDecidedThePauseButtonDoesNothing) {
+    PlayLayer* layer = playUntilAiming(3);
+    layer->showGameOver(GAME_FAILED);
+    std::size_t before = clicks();
+    runtime.tap(worldOf(buttonAt(playLayer, fz::Vec2(674.5f, 50))));
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(clicks(), before);
+}
+
 TEST_F(Popups, WhilePausedTheBoardIgnoresTouchesAndAShotInFlightKeepsFlying) {
     PlayLayer* layer = playUntilAiming(3);
     int shots = layer->shotCount;
