@@ -158,15 +158,18 @@ enum class Moment { RESULT_SHOWN, BOOSTER_BOUGHT };
 
 // Runs the scripted game and kills it a random moment after `moment`;
 // false when the moment never came.
-bool playAndKill(const std::string& data, const std::string& script, Moment moment, int delayMs) {
+// `res` is the game's own copy of the assets, so that no other program
+// (tests running beside this one) opens the watched picture.
+bool playAndKill(const std::string& res, const std::string& data, const std::string& script, Moment moment,
+                 int delayMs) {
     int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    std::string marker = moment == Moment::RESULT_SHOWN ? kBin + "res/over/star.png"
+    std::string marker = moment == Moment::RESULT_SHOWN ? res + "over/star.png"
                                                         : data + "levelsout/" + std::to_string(kLevelIndex + 1) + ".b";
     if (watcher < 0 || inotify_add_watch(watcher, marker.c_str(), IN_OPEN) < 0) {
         ADD_FAILURE() << "cannot watch " << marker;
         return false;
     }
-    pid_t game = spawn({kBin + "fizzlepop", "--data-dir", data, "--level", std::to_string(kLevelIndex + 1), "--input",
+    pid_t game = spawn({kBin + "fizzlepop", "--res", res, "--data-dir", data, "--level", std::to_string(kLevelIndex + 1), "--input",
                         script, "--size", "360x640", "--frames", "999999999"});
     EXPECT_GT(game, 0);
     // The level file is opened once for the first play, once more after the purchase.
@@ -182,6 +185,8 @@ TEST_F(KillTest, TheGameKilledAfterTheResultOrThePurchaseKeepsThem) {
     if (!fs::exists(kBin + "fizzlepop")) GTEST_SKIP() << "fizzlepop is not built";
     const std::string scripts = folder("script");
     writeText(scripts + "win-and-buy.txt", kScript);
+    const std::string res = folder("res") + "res/";
+    fs::copy(kBin + "res", res, fs::copy_options::recursive);
     const std::string level = DataManager::encodeData("{\"s\":5,\"e\":\"8,8,8,8,8,8,8,8,8,8,8\"}");
 
     int coinsAfterWin = -1;
@@ -195,7 +200,7 @@ TEST_F(KillTest, TheGameKilledAfterTheResultOrThePurchaseKeepsThem) {
             fs::create_directories(data + "levelsout");
             writeText(data + "levelsout/" + std::to_string(kLevelIndex + 1) + ".b", level);
 
-            ASSERT_TRUE(playAndKill(data, scripts + "win-and-buy.txt", moment, delay));
+            ASSERT_TRUE(playAndKill(res, data, scripts + "win-and-buy.txt", moment, delay));
             Progress found = progressIn(data);
             EXPECT_EQ(found.damaged, 0u);
             EXPECT_EQ(found.stars, std::vector<int>{3}) << "the recorded result was lost";
