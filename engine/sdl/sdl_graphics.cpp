@@ -12,6 +12,7 @@
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
+#include "fz/view.h"
 
 namespace fz::sdl {
 
@@ -106,11 +107,23 @@ void SdlGraphics::requestScreenshot(const std::string& path) {
     screenshotSaved_ = false;
 }
 
+// The part of the output the scene is drawn in: all of it, or the middle
+// between side bars on a screen too short for the design height.
+SDL_Rect SdlGraphics::designArea(const Size& output) const {
+    SDL_Rect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
+    DisplayView* view = Director::getInstance()->getDisplayView();
+    if (!view || view->getFrameSize().width <= 0.0f) return whole;
+    Rect area = view->getViewport();
+    float k = output.width / view->getFrameSize().width;
+    return SDL_Rect{static_cast<int>(std::lround(area.origin.x * k)), static_cast<int>(std::lround(area.origin.y * k)),
+                    static_cast<int>(std::lround(area.size.width * k)), static_cast<int>(std::lround(area.size.height * k))};
+}
+
 float SdlGraphics::pixelsPerPoint() const {
     float designWidth = Director::getInstance()->getVisibleSize().width;
-    float outputWidth = outputSize().width;
-    if (designWidth <= 0.0f || outputWidth <= 0.0f) return 1.0f;
-    return outputWidth / designWidth;
+    float areaWidth = static_cast<float>(designArea(outputSize()).w);
+    if (designWidth <= 0.0f || areaWidth <= 0.0f) return 1.0f;
+    return areaWidth / designWidth;
 }
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
@@ -207,11 +220,13 @@ void SdlGraphics::destroyTexture(BackendTexture& texture) {
 
 void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     if (!renderer_) return;
-    Size output = outputSize();
+    SDL_Rect area = designArea(outputSize());
     pixelsPerPoint_ = pixelsPerPoint();
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
-    for (const Renderer::Batch& batch : renderer.batches()) drawBatch(batch, pixelsPerPoint_, output.height);
+    SDL_RenderClear(renderer_);  // the whole window, side bars included
+    SDL_RenderSetViewport(renderer_, &area);
+    for (const Renderer::Batch& batch : renderer.batches()) drawBatch(batch, pixelsPerPoint_, static_cast<float>(area.h));
+    SDL_RenderSetViewport(renderer_, nullptr);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
     ++framesPresented_;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <utility>
 
 #include "fz/action.h"
 #include "fz/animation.h"
@@ -66,8 +67,11 @@ std::string seasonFrame(const char* format) { return fz::stringFormat(format, ga
 
 }  // namespace
 
-PlayLayer* PlayLayer::create() {
+PlayLayer* PlayLayer::create() { return createPlaying(std::nullopt); }
+
+PlayLayer* PlayLayer::createPlaying(std::optional<std::string> levelText) {
     PlayLayer* layer = new PlayLayer();
+    layer->givenLevelText = std::move(levelText);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -79,6 +83,13 @@ PlayLayer* PlayLayer::create() {
 fz::Scene* PlayLayer::createScene() {
     fz::Scene* scene = fz::Scene::create();
     PlayLayer* layer = create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+fz::Scene* PlayLayer::createSceneWithLevelText(const std::string& levelText) {
+    fz::Scene* scene = fz::Scene::create();
+    PlayLayer* layer = createPlaying(levelText);
     if (layer) scene->addChild(layer);
     return scene;
 }
@@ -285,7 +296,9 @@ void PlayLayer::preLoad() {
 // ---- level loading ----
 
 bool PlayLayer::initBoard() {
-    LevelToPlay found = loadLevelToPlay(current_game_level);
+    // The editor hands over the board it has just saved.
+    LevelToPlay found = givenLevelText ? LevelToPlay{true, readLevelText(*givenLevelText)}
+                                       : loadLevelToPlay(current_game_level);
     if (!found.playable) return false;
     const LevelDescription& level = found.level;
     std::string where = fz::stringFormat("level %d", current_game_level + 1);

@@ -16,6 +16,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace fz::sdl {
@@ -64,6 +65,7 @@ private:
 
     // Window pixels per design point: text is rasterised at this density.
     float pixelsPerPoint() const;
+    SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
     SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
     void releaseRecord(TextureRecord& record);
