@@ -216,6 +216,49 @@ TEST_F(KillTest, TheGameKilledAfterTheResultOrThePurchaseKeepsThem) {
     }
 }
 
+// SIGTERM ends the desktop game through the background handler, so even a
+// screen that never saves on leaving (the shop) keeps what changed: here
+// the level chosen on the way to it.
+TEST_F(KillTest, SigtermOnTheShopKeepsTheLevelChosenBeforeIt) {
+    if (!fs::exists(kBin + "fizzlepop")) GTEST_SKIP() << "fizzlepop is not built";
+    const std::string res = folder("res") + "res/";
+    fs::copy(kBin + "res", res, fs::copy_options::recursive);
+    const std::string data = folder("term");
+    {
+        fz::headless::Runtime::Options options;
+        options.writablePath = data;
+        options.addResSearchPath = false;
+        fz::headless::Runtime runtime(options);
+        DataManager::resetForTests();
+        DataManager::getInstance()->setBestLevel(10);
+        ASSERT_TRUE(DataManager::getInstance()->saveData());
+        DataManager::resetForTests();
+    }
+    // Title, the first season, level 7 (index 6) on the first page.
+    writeText(data + "to-the-shop.txt", "30 down 360 690\n32 up 360 690\n90 down 360 690\n92 up 360 690\n"
+                                        "150 down 440 765\n152 up 440 765\n");
+    int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watcher, (res + "shopping/bg_multi.png").c_str(), IN_OPEN), 0);
+    pid_t game = spawn({kBin + "fizzlepop", "--res", res, "--data-dir", data, "--input", data + "to-the-shop.txt",
+                        "--size", "360x640", "--frames", "999999999"});
+    ASSERT_GT(game, 0);
+    bool reached = waitForOpens(watcher, game, 1);
+    close(watcher);
+    sleepMs(100);
+    kill(game, SIGTERM);
+    int status = 0;
+    waitpid(game, &status, 0);
+    ASSERT_TRUE(reached) << "the shop never opened";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    fz::headless::Runtime::Options options;
+    options.writablePath = data;
+    options.addResSearchPath = false;
+    fz::headless::Runtime runtime(options);
+    DataManager::resetForTests();
+    EXPECT_EQ(DataManager::getInstance()->getCurrentLevel(), 6);
+    DataManager::resetForTests();
+}
+
 // Old progress: one star and 10 coins; the import: three stars and 99
 // coins, spread over every season file.
 TEST_F(KillTest, AKilledImportLeavesTheOldProgressOrTheNewOneNeverAMix) {
