@@ -169,8 +169,9 @@ bool playAndKill(const std::string& res, const std::string& data, const std::str
         ADD_FAILURE() << "cannot watch " << marker;
         return false;
     }
-    pid_t game = spawn({kBin + "fizzlepop", "--res", res, "--data-dir", data, "--level", std::to_string(kLevelIndex + 1), "--input",
-                        script, "--size", "360x640", "--frames", "999999999"});
+    pid_t game = spawn({kBin + "fizzlepop", "--res", res, "--data-dir", data, "--level",
+                        std::to_string(kLevelIndex + 1), "--input", script, "--size", "360x640", "--frames",
+                        "999999999"});
     EXPECT_GT(game, 0);
     // The level file is opened once for the first play, once more after the purchase.
     bool reached = game > 0 && waitForOpens(watcher, game, moment == Moment::RESULT_SHOWN ? 1 : 2);

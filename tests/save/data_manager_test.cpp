@@ -182,7 +182,8 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndItsDefaultsUsed) {
 
 // `fizzlepop-tool encode ... > season4.b` ends the file with a line feed.
 TEST_F(StoreTest, WhiteSpaceAroundTheScrambledTextIsIgnored) {
-    std::string settings = "{\"coins\":\"MwATMA==\",\"current_level\":5,\"best_level\":6,\"sound\":true,\"music\":true}";
+    std::string settings =
+        "{\"coins\":\"MwATMA==\",\"current_level\":5,\"best_level\":6,\"sound\":true,\"music\":true}";
     std::string records = "[{\"st\":2,\"sc\":9}";
     for (int r = 1; r < 48; ++r) records += ",{\"st\":0,\"sc\":0}";
     writeFile("season4.b", DataManager::encodeData(settings.c_str()) + "\n");

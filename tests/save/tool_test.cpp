@@ -41,7 +41,8 @@ TEST(SaveTool, ReadingAMissingSaveFolderFailsAndCreatesNothing) {
 }
 
 fs::path scratchFolder(const char* tag) {
-    fs::path scratch = fs::temp_directory_path() / (std::string("fizzlepop-tool-") + tag + "-" + std::to_string(::getpid()));
+    fs::path scratch =
+        fs::temp_directory_path() / (std::string("fizzlepop-tool-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     return scratch;
@@ -109,9 +110,11 @@ TEST(SaveTool, DeeplyNestedFilesAreRefusedWithoutCrashing) {
     fs::path scratch = scratchFolder("deep");
     writeText(scratch / "deep.json", "{\"s\":" + std::string(300000, '['));
     writeText(scratch / "deep.b", DataManager::encodeData(("{\"s\":" + std::string(300000, '[')).c_str()));
-    EXPECT_EQ(runTool("level check '" + (scratch / "deep.json").string() + "' '" + (scratch / "deep.b").string() + "'"), 1);
-    EXPECT_EQ(runTool("level show '" + (scratch / "deep.b").string() + "'"), 1);
-    EXPECT_EQ(runTool("save import '" + (scratch / "deep.json").string() + "' --data-dir '" + scratch.string() + "'"), 1);
+    const std::string json = "'" + (scratch / "deep.json").string() + "'";
+    const std::string scrambled = "'" + (scratch / "deep.b").string() + "'";
+    EXPECT_EQ(runTool("level check " + json + " " + scrambled), 1);
+    EXPECT_EQ(runTool("level show " + scrambled), 1);
+    EXPECT_EQ(runTool("save import " + json + " --data-dir '" + scratch.string() + "'"), 1);
     fs::remove_all(scratch);
 }
 

@@ -126,7 +126,8 @@ int importSaves(const SaveOptions& options) {
         return 1;
     }
     if (!store->saveDataTogether()) {
-        std::fprintf(stderr, "fizzlepop-tool save import: could not write the save files in '%s'; nothing was changed\n",
+        std::fprintf(stderr,
+                     "fizzlepop-tool save import: could not write the save files in '%s'; nothing was changed\n",
                      options.dataDir.c_str());
         return 1;
     }
