@@ -270,6 +270,20 @@ TEST_F(Popups, OnceTheLevelIsDecidedThePauseButtonDoesNothing) {
     EXPECT_EQ(clicks(), before);
 }
 
+// The menu may already be open when the level is decided (a shot in flight
+// wins): its ways out wait for the result screen.
+TEST_F(Popups, AMenuOpenWhenTheLevelIsDecidedCannotLeaveIt) {
+    PlayLayer* layer = playUntilAiming(3);
+    pause();
+    fz::LayerColor* pauseOverlay = overlays().front();
+    layer->showGameOver(GAME_FAILED);
+    for (fz::Vec2 way : {restart, menu}) {
+        tapButton(pauseOverlay, way);
+        runtime.step(2);
+        EXPECT_EQ(scene()->getChildren().front(), layer);
+    }
+}
+
 TEST_F(Popups, WhilePausedTheBoardIgnoresTouchesAndAShotInFlightKeepsFlying) {
     PlayLayer* layer = playUntilAiming(3);
     int shots = layer->shotCount;
