@@ -35,11 +35,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBin = std::string(FZ_BINARY_DIR) + "/bin/";
+// A cross build runs the programs through the emulator, many times slower:
+// fewer kills keep the run short there.
+const std::string kEmulator = FZ_TEST_EMULATOR;
 constexpr int kLevelIndex = 2;  // level 3 shows no tip that would need closing
 constexpr int kStartCoins = 1000;
 constexpr int kBoosterPrice = 100;  // "+8 Shots", the shop's first row
-constexpr int kKillsPerMoment = 8;
-constexpr int kImportKills = 40;
+const int kKillsPerMoment = kEmulator.empty() ? 8 : 2;
+const int kImportKills = kEmulator.empty() ? 40 : 10;
 constexpr int kMarkerTimeoutMs = 60000;
 
 // One shot wins the level of one colour; replay leads to the shop, where
@@ -95,6 +98,7 @@ void writeProgress(const std::string& folder, int coins, int stars, const std::v
 
 pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    if (!kEmulator.empty()) argv.push_back(const_cast<char*>(kEmulator.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -65,7 +65,8 @@ TEST(SaveTool, ARelativeDataFolderIsTheSameFolderForReadsAndWrites) {
     std::string settings = "{\"coins\":\"" + DataManager::encodeData("250") +
                            "\",\"current_level\":3,\"best_level\":4,\"sound\":true,\"music\":true}";
     writeText(scratch / "base" / "season4.b", DataManager::encodeData(settings.c_str()));
-    std::string in = "cd '" + scratch.string() + "' && ";
+    const std::string emulator = FZ_TEST_EMULATOR;
+    std::string in = "cd '" + scratch.string() + "' && " + (emulator.empty() ? "" : emulator + " ");
     ASSERT_EQ(std::system((in + TOOL + " save export out.json --data-dir base >/dev/null 2>&1").c_str()), 0);
     EXPECT_NE(readText(scratch / "out.json").find("\"coins\": 250"), std::string::npos);
     fs::remove_all(scratch);
