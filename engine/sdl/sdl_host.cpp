@@ -384,6 +384,10 @@ private:
     }
 
     void tearDown() {
+        // Quitting (the window closed, SIGTERM, which SDL turns into a quit)
+        // passes through the background first, as on a phone, so whatever
+        // screen is showing the game writes what changed.
+        if (Application* application = Application::getInstance()) application->applicationDidEnterBackground();
         // Ending the director destroys the running scenes, whose destructors save.
         Director::getInstance()->end();
         delete Application::getInstance();

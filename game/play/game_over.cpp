@@ -87,6 +87,9 @@ bool GameOver::init() {
     recordScore();
     recordLevelResult({current_game_level + 1, true, outcome.won, starNum, playLayer->getScore(), playLayer->shotCount,
                        playLayer->candyTotal - playLayer->candyCount, playLayer->candyTotal});
+    // The result is on disk before it is on screen: a phone may end the game
+    // at any moment from here on without running a destructor.
+    store->saveData();
     scoreLabel = addPanelText(fz::stringFormat("%d", playLayer->getScore()), 40, 100, 16);
     rewardLabel = addPanelText("0", 40, 170, -86);
     addStars();

@@ -277,6 +277,7 @@ void showComboBonus(PlayLayer* layer) {
 // bonus bullets once the falls have ended.
 void winLevel(PlayLayer* layer) {
     layer->state = GAME_PASSED;
+    layer->levelDecided = true;
     layer->comboCount += 1;
     BubbleManager::fallAllBubbleList();
     layer->unscheduleUpdate();
@@ -287,6 +288,7 @@ void winLevel(PlayLayer* layer) {
 // scrolls to keep its lowest row in view.
 void checkRowsAndAim(PlayLayer* layer) {
     if (layer->lowestRow > kLowestAllowedRow) {
+        layer->levelDecided = true;
         layer->runAction(fz::Sequence::create(fz::DelayTime::create(kLostResultDelay), fz::CallFunc::create([] {
             // The level may have ended otherwise meanwhile (the last shot
             // was spent and the buy-shots pop-up closed, or a shot fired in
@@ -324,7 +326,7 @@ void PlayLayer::onTouchEnded(fz::Touch*, fz::Event*) {
         isIntroTouch = false;
         return;
     }
-    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0) return;
+    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 || shotCount <= 0) return;
     if (isSwapTouch) {
         swapeBubble();
         return;

@@ -88,7 +88,10 @@ fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture)
     return panel;
 }
 
+// A level decided while the menu was open leaves through its result
+// screen, which records it; leaving from here would lose the result.
 void restartLevel() {
+    if (playLayer->levelDecided) return;
     playClick();
     playLayer->bar->stopAllActions();
     playLayer->bar->removeAllChildrenWithCleanup(true);
@@ -100,6 +103,7 @@ void restartLevel() {
 }
 
 void backToLevelSelection() {
+    if (playLayer->levelDecided) return;
     playClick();
     fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
 }

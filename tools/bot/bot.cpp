@@ -285,7 +285,9 @@ PlayReport Bot::play(const PlayRequest& request) {
     DataManager::resetForTests();
     startAfresh(*runtime_, request);
     {
-        // The desktop program seeds right before the game's start call.
+        // The desktop program seeds right before the game's start call; no
+        // scripted value may stand in for a draw.
+        fz::Random::clearScript();
         fz::Random::seed(request.seed);
         fizzlepop_start(nullptr);
         std::unique_ptr<fz::Application> app(fz::Application::getInstance());

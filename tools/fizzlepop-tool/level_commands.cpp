@@ -158,6 +158,10 @@ int showLevel(const LevelOptions& options) {
     for (const std::string& problem : file.problems) std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
     if (!file.problems.empty() && file.text.empty()) return 1;
     LevelDescription level = readLevelText(file.text);
+    if (!level.damage.empty()) {
+        std::fprintf(stderr, "%s: %s; the game plays the packaged level instead\n", path.c_str(), level.damage.c_str());
+        return 1;
+    }
     std::string shots = level.hasShots ? fz::stringFormat("%d shots", level.shots) : std::string("no shot count");
     std::printf("%s: %s, %d candies, %d rows\n", path.c_str(), shots.c_str(), level.candies,
                 level.boardEmpty ? 0 : level.lowestRow + 1);
@@ -174,6 +178,10 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     for (const std::string& problem : file.problems) problems.push_back(file.path + ": " + problem);
     if (file.text.empty()) return problems;
     LevelDescription level = readLevelText(file.text);
+    if (!level.damage.empty()) {
+        problems.push_back(file.path + ": " + level.damage + "; the game cannot play it");
+        return problems;
+    }
     for (const LevelRepair& repair : level.repairs) problems.push_back(describeRepair(file.path, repair));
     if (!level.isObject) problems.push_back(file.path + ": not a JSON object; the game reads it as a bare board");
     if (!level.hasShots || level.shots <= 0)
