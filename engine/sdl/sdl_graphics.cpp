@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstddef>
 
 #include "fz/director.h"
@@ -65,16 +66,62 @@ bool SdlGraphics::openWindow(const std::string& title, int width, int height) {
         fz::log("sdl: cannot open a window: %s", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    if (!createRenderer()) {
         fz::log("sdl: cannot create a renderer: %s", SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The name of the OpenGL implementation behind `renderer` when it is one that
+// rasterises on the CPU; empty for a real GPU or a renderer that is no OpenGL.
+std::string softwareOpenGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return "";
+    std::string name(reinterpret_cast<const char*>(text));
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lowerCase(name).find(rasteriser) != std::string::npos) return name;
+    return "";
+}
+
+}  // namespace
+
+// An OpenGL that runs on the CPU costs several times SDL's own software
+// renderer for the same picture, so that one is taken instead, unless the
+// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER).
+bool SdlGraphics::createRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool named = asked && *asked && std::string(asked) != "auto";
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    std::string why = named ? std::string("asked for \"") + asked + "\"" : "the platform's default";
+    std::string cpuOpenGl = named ? std::string() : softwareOpenGl(renderer_);
+    if (!cpuOpenGl.empty()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        why = "OpenGL here is " + cpuOpenGl + ", which runs on the CPU";
+    }
+    SDL_RendererInfo info;
+    bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    rendererName_ = known ? info.name : "unknown";
+    softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
     return true;
 }
 
@@ -120,12 +167,33 @@ bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, Backend
     if (!surface) return false;
     out.width = surface->w;
     out.height = surface->h;
-    out.handle = makeTexture(surface, softwareRenderer_);
+    out.handle = makeTexture(surface, true);
     return out.handle != nullptr;
 }
 
+namespace {
+
+bool everyPixelOpaque(SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        auto row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// Opaque pictures are drawn without blending: the same pixels at a fraction
+// of the cost (a full-screen background above all).
+bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
+    if (SDL_HasColorKey(surface)) return false;
+    if (surface->format->Amask == 0 && !surface->format->palette) return true;
+    return argb && everyPixelOpaque(argb);
+}
+
+}  // namespace
+
 // Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
-// format the scaler works in) for a pre-scaled copy.
+// format the scaler works in) for pre-scaled copies.
 SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!texture) {
@@ -133,19 +201,23 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     TextureRecord& record = textures_[texture];
     record.width = surface->w;
     record.height = surface->h;
-    if (keepPixels) record.source = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    record.opaque = keepPixels && isOpaque(surface, argb);
+    record.source = softwareRenderer_ ? argb : nullptr;
+    if (argb && !record.source) SDL_FreeSurface(argb);
+    SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
     return texture;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.source) SDL_FreeSurface(record.source);
-    if (record.scaled && renderer_) SDL_DestroyTexture(record.scaled);
+    if (renderer_)
+        for (ScaledCopy& copy : record.scaled) SDL_DestroyTexture(copy.texture);
     record = TextureRecord();
 }
 
@@ -205,54 +277,144 @@ void SdlGraphics::destroyTexture(BackendTexture& texture) {
     SDL_DestroyTexture(handle);
 }
 
+// The software renderer draws into the window's own surface, which keeps
+// the last frame: only there can a frame repaint just what changed.
+bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
+
 void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     if (!renderer_) return;
     Size output = outputSize();
     pixelsPerPoint_ = pixelsPerPoint();
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
-    for (const Renderer::Batch& batch : renderer.batches()) drawBatch(batch, pixelsPerPoint_, output.height);
+    outputHeight_ = output.height;
+    placeVertices(renderer, output.height);
+    ++framesPresented_;
+    if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
+        std::vector<SDL_Rect> areas = damagedPixels(renderer, output);
+        for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (isScreenshotPending()) saveScreenshot();
+        SDL_RenderFlush(renderer_);
+        if (!areas.empty() && SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) != 0)
+            pictureKept_ = false;
+        ++partialFrames_;
+        return;
+    }
+    drawArea(renderer, nullptr, clearColor);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
-    ++framesPresented_;
+    pictureKept_ = canKeepPicture();
+    keptOutputSize_ = output;
 }
 
-void SdlGraphics::drawBatch(const Renderer::Batch& batch, float scale, float outputHeight) {
+// The damage in window pixels, widened by a margin for the rounding of
+// copies and the reach of filtered edges.
+std::vector<SDL_Rect> SdlGraphics::damagedPixels(const Renderer& renderer, const Size& output) const {
+    const int margin = 2;
+    const int width = static_cast<int>(output.width), height = static_cast<int>(output.height);
+    std::vector<SDL_Rect> areas;
+    for (const Rect& area : renderer.damage()) {
+        int left = std::max(0, static_cast<int>(std::floor(area.getMinX() * pixelsPerPoint_)) - margin);
+        int right = std::min(width, static_cast<int>(std::ceil(area.getMaxX() * pixelsPerPoint_)) + margin);
+        int top = std::max(0, static_cast<int>(std::floor(output.height - area.getMaxY() * pixelsPerPoint_)) - margin);
+        int bottom =
+            std::min(height, static_cast<int>(std::ceil(output.height - area.getMinY() * pixelsPerPoint_)) + margin);
+        if (right > left && bottom > top) areas.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+    return areas;
+}
+
+// Design points have their origin bottom left; the window's is top left.
+void SdlGraphics::placeVertices(const Renderer& renderer, float outputHeight) {
+    positions_.clear();
+    for (const Renderer::Batch& batch : renderer.batches())
+        for (const Vertex& vertex : batch.vertices) {
+            positions_.push_back(vertex.position.x * pixelsPerPoint_);
+            positions_.push_back(outputHeight - vertex.position.y * pixelsPerPoint_);
+        }
+}
+
+// Draws the frame, or with `area` only that part of it, from scratch.
+void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor) {
+    SDL_RenderSetClipRect(renderer_, area);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    if (area) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
+    std::size_t firstQuad = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        drawBatch(batch, firstQuad, renderer.quads(), area);
+        firstQuad += batch.vertices.size() / 6;
+    }
+}
+
+// A pre-scaled copy and where it goes.
+struct SdlGraphics::CopyPlan {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect source{}, target{};
+};
+
+void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
+                            const std::vector<Renderer::QuadRecord>& quads, const SDL_Rect* area) {
     const std::vector<Vertex>& vertices = batch.vertices;
     if (vertices.empty()) return;
     SDL_Texture* texture = nullptr;
+    TextureRecord* record = nullptr;
     if (batch.texture) {
         texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle());
         if (!texture) return;  // a texture that failed to load draws nothing
+        auto found = textures_.find(texture);
+        if (found != textures_.end()) record = &found->second;
     }
-    // Design points have their origin bottom left; the window's is top left.
-    positions_.resize(vertices.size() * 2);
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        positions_[2 * i] = vertices[i].position.x * scale;
-        positions_[2 * i + 1] = outputHeight - vertices[i].position.y * scale;
+    const std::size_t firstPosition = firstQuad * 6;
+    // Quads that can be copied are; the rest (rotated, flipped, tinted,
+    // faded) go as triangles, everything in drawing order.
+    std::size_t runStart = 0, runLength = 0;
+    auto drawRun = [&] {
+        drawTriangles(texture, record, vertices.data(), runStart, runLength, firstPosition + runStart);
+        runLength = 0;
+    };
+    for (std::size_t q = 0; q < vertices.size() / 6; ++q) {
+        std::size_t v = 6 * q;
+        if (area && !touches(quads[firstQuad + q].hull, *area)) {
+            drawRun();
+            continue;
+        }
+        CopyPlan plan;
+        if (softwareRenderer_ && record && planCopy(*record, texture, &vertices[v], firstPosition + v, plan)) {
+            drawRun();
+            SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+            continue;
+        }
+        if (runLength == 0) runStart = v;
+        runLength += 6;
     }
-    if (!softwareRenderer_ || !texture) {
-        drawTriangles(texture, vertices.data(), 0, vertices.size());
-        return;
-    }
-    // Quads that can be copied pixel for pixel are; the rest (rotated,
-    // flipped, tinted, scaled by the game) go as triangles, in order.
-    std::size_t pending = 0;
-    for (std::size_t q = 0; q + 6 <= vertices.size(); q += 6) {
-        if (!copyQuad(texture, q, vertices.data())) continue;
-        drawTriangles(texture, vertices.data(), pending, q - pending);
-        pending = q + 6;
-    }
-    drawTriangles(texture, vertices.data(), pending, vertices.size() - pending);
+    drawRun();
 }
 
-void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, std::size_t first, std::size_t count) {
+bool SdlGraphics::touches(const Rect& hull, const SDL_Rect& area) const {
+    float left = hull.getMinX() * pixelsPerPoint_, right = hull.getMaxX() * pixelsPerPoint_;
+    float top = outputHeight_ - hull.getMaxY() * pixelsPerPoint_, bottom = outputHeight_ - hull.getMinY() * pixelsPerPoint_;
+    return left < area.x + area.w + 1 && right > area.x - 1 && top < area.y + area.h + 1 && bottom > area.y - 1;
+}
+
+void SdlGraphics::drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices,
+                                std::size_t first, std::size_t count, std::size_t firstPosition) {
     if (count == 0) return;
+    if (texture && record && record->opaque) {
+        bool faded = false;
+        for (std::size_t i = first; i < first + count && !faded; i += 6) faded = vertices[i].color.a != 255;
+        SDL_SetTextureBlendMode(texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
     const Vertex& from = vertices[first];
     const int stride = static_cast<int>(sizeof(Vertex));
-    SDL_RenderGeometryRaw(renderer_, texture, &positions_[2 * first], 2 * sizeof(float),
+    SDL_RenderGeometryRaw(renderer_, texture, &positions_[2 * firstPosition], 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(&from.color), stride,
                           texture ? &from.texCoord.x : nullptr, stride, static_cast<int>(count), nullptr, 0, 0);
+    if (texture && record && record->opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
 // A quad as an upright rectangle in window pixels with its texture window.
@@ -296,40 +458,45 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
 
 }  // namespace
 
-bool SdlGraphics::copyQuad(SDL_Texture* texture, std::size_t first, const Vertex* vertices) {
+bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices,
+                           std::size_t firstPosition, CopyPlan& plan) {
     ScreenQuad quad;
-    if (!readUprightQuad(&positions_[2 * first], vertices + first, quad)) return false;
-    auto found = textures_.find(texture);
-    if (found == textures_.end()) return false;
-    TextureRecord& record = found->second;
+    if (!readUprightQuad(&positions_[2 * firstPosition], vertices, quad)) return false;
     float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
     float factor = (quad.right - quad.left) / sourceWidth;
     if (std::fabs(factor - (quad.bottom - quad.top) / sourceHeight) > 0.01f) return false;
 
-    SDL_Texture* from = texture;
+    plan.texture = texture;
     int width = record.width, height = record.height;
     if (std::fabs(factor - 1.0f) * std::max(sourceWidth, sourceHeight) > 0.75f) {
-        from = scaledCopy(record, factor);
-        if (!from) return false;
-        width = record.scaledWidth, height = record.scaledHeight;
+        const ScaledCopy* copy = scaledCopy(record, factor);
+        if (!copy) return false;
+        plan.texture = copy->texture;
+        width = copy->width, height = copy->height;
     }
-    SDL_Rect source{static_cast<int>(std::lround(quad.u0 * width)), static_cast<int>(std::lround(quad.v0 * height)), 0, 0};
+    SDL_Rect& source = plan.source;
+    source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * width)), static_cast<int>(std::lround(quad.v0 * height)), 0, 0};
     source.w = static_cast<int>(std::lround(quad.u1 * width)) - source.x;
     source.h = static_cast<int>(std::lround(quad.v1 * height)) - source.y;
     if (source.w <= 0 || source.h <= 0) return false;
     // Snapped to whole pixels, so the software renderer copies without scaling.
-    SDL_Rect target{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)), source.w,
-                    source.h};
-    if (std::fabs(target.w - (quad.right - quad.left)) > 1.0f || std::fabs(target.h - (quad.bottom - quad.top)) > 1.0f)
-        return false;
-    return SDL_RenderCopy(renderer_, from, &source, &target) == 0;
+    plan.target = SDL_Rect{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)), source.w,
+                           source.h};
+    return std::fabs(plan.target.w - (quad.right - quad.left)) <= 1.0f &&
+           std::fabs(plan.target.h - (quad.bottom - quad.top)) <= 1.0f;
 }
 
-// One copy per picture, at the window's density: sprites at their own
-// size. Sprites the game scales (popping bubbles) are drawn scaled instead.
-SDL_Texture* SdlGraphics::scaledCopy(TextureRecord& record, float factor) {
-    if (record.scaled && std::fabs(record.scaledFactor - factor) < 0.005f) return record.scaled;
-    if (!record.source || std::fabs(factor - pixelsPerPoint_) > 0.005f) return nullptr;
+// Large pictures (backgrounds, atlases) get one copy, at the window's
+// density. Small ones (bubbles, dots) also get one for each scale the game
+// draws them at, the few latest kept; the choice depends on the picture and
+// the scale alone, so a quad looks the same in every frame it is in.
+const SdlGraphics::ScaledCopy* SdlGraphics::scaledCopy(TextureRecord& record, float factor) {
+    constexpr int kSmallPicture = 128 * 128;
+    constexpr std::size_t kCopiesOfSmall = 4;
+    for (const ScaledCopy& copy : record.scaled)
+        if (std::fabs(copy.factor - factor) < 1e-4f) return &copy;
+    bool atDensity = std::fabs(factor - pixelsPerPoint_) < 1e-4f;
+    if (!record.source || (!atDensity && record.width * record.height > kSmallPicture)) return nullptr;
     int width = std::max(1, static_cast<int>(std::lround(record.width * factor)));
     int height = std::max(1, static_cast<int>(std::lround(record.height * factor)));
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -339,13 +506,13 @@ SDL_Texture* SdlGraphics::scaledCopy(TextureRecord& record, float factor) {
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     SDL_FreeSurface(scaled);
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (record.scaled) SDL_DestroyTexture(record.scaled);
-    record.scaled = texture;
-    record.scaledFactor = factor;
-    record.scaledWidth = width;
-    record.scaledHeight = height;
-    return texture;
+    SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (record.scaled.size() >= kCopiesOfSmall) {
+        SDL_DestroyTexture(record.scaled.front().texture);
+        record.scaled.erase(record.scaled.begin());
+    }
+    record.scaled.push_back(ScaledCopy{factor, texture, width, height});
+    return &record.scaled.back();
 }
 
 void SdlGraphics::saveScreenshot() {

@@ -26,6 +26,11 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
     else if (name == "--res") out.resDir = value;
     else if (name == "--screenshot") out.screenshotPath = value;
     else if (name == "--input") out.inputPath = value;
+    else if (name == "--renderer") {
+        if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not \"" + value + "\"";
+        else out.renderer = value;
+    }
     else if (name == "--size") {
         if (!readSize(value, out.width, out.height)) error = "--size wants WIDTHxHEIGHT in pixels, e.g. 540x1170, not \"" + value + "\"";
     } else if (name == "--frames") {
@@ -37,7 +42,7 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level"})
+    for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level", "--renderer"})
         if (name == option) return true;
     return false;
 }
@@ -91,6 +96,10 @@ std::string hostUsage(const std::string& program) {
          << "                       points (720 wide, origin bottom left); '#' starts a comment\n"
          << "  --level N            open the play scene of level N (from 1) directly\n"
          << "  --editor             open the level editor\n"
+         << "  --renderer NAME      draw with SDL's renderer NAME (software, opengl, opengles2)\n"
+         << "                       instead of choosing: auto (the default) takes the software\n"
+         << "                       one where OpenGL runs on the CPU; SDL_RENDER_DRIVER does the\n"
+         << "                       same; the choice is logged at start\n"
          << "  --help               show this text\n"
          << "\n"
          << "Runs with --frames or --input step exactly one frame interval per frame, so they\n"

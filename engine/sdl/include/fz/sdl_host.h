@@ -17,6 +17,7 @@ struct HostOptions {
     std::string screenshotPath;  // saves the last frame here, then quits
     int frames = 0;              // frames to run before quitting; 0: until the window closes
     std::string inputPath;       // touch script to replay
+    std::string renderer;        // SDL renderer to draw with; empty or "auto": chosen by cost
     // Passed on to the game's launch handler by the program.
     int level = 0;  // 1-based level to open directly; 0: none
     bool editor = false;
