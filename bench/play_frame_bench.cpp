@@ -67,10 +67,11 @@ public:
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             setenv("SDL_RENDER_DRIVER", "software", 0);
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // as the host: the window's own pixels
             if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
             IMG_Init(IMG_INIT_PNG);
-            TTF_Init();
         }
+        if (TTF_WasInit() == 0) TTF_Init();
         if (!graphics_.openWindow("bench", width, height)) std::abort();
         fz::Platform platform = fz::Platform::get();
         platform.graphics = &graphics_;
@@ -146,7 +147,7 @@ void BM_PlayAiming(benchmark::State& state) {
     fz::EventDispatcher* events = director->getEventDispatcher();
     const fz::Vec2 start(360, 700);
     events->dispatchTouchBegan(0, start);
-    double frames = 0;
+    double frames = 0, areas = 0, area = 0;
     for (auto _ : state) {
         // Sweeps a few degrees either way, as a player feeling for the angle.
         float x = 360 + 200 * std::sin(float(frames) * 0.05f);
@@ -154,9 +155,17 @@ void BM_PlayAiming(benchmark::State& state) {
         director->markDirty();
         director->mainLoop(kStep);
         ++frames;
+        for (const fz::Rect& damaged : director->getRenderer().damage()) {
+            ++areas;
+            area += damaged.size.width * damaged.size.height;
+        }
     }
     reportFrames(state, frames);
     state.counters["quads"] = double(director->getRenderer().quadCount());
+    // What a frame repaints: how many areas, and their share of the screen.
+    state.counters["areas"] = areas / std::max(1.0, frames);
+    fz::Size screen = director->getVisibleSize();
+    state.counters["repainted"] = area / std::max(1.0, frames) / (screen.width * screen.height);
 }
 
 void BM_PlayBurstAndDrop(benchmark::State& state) {

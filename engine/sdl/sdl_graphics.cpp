@@ -216,8 +216,9 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.source) SDL_FreeSurface(record.source);
+    if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
     if (renderer_)
-        for (ScaledCopy& copy : record.scaled) SDL_DestroyTexture(copy.texture);
+        for (PieceCopy& piece : record.pieces) SDL_DestroyTexture(piece.copy.texture);
     record = TextureRecord();
 }
 
@@ -355,6 +356,7 @@ void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const
 struct SdlGraphics::CopyPlan {
     SDL_Texture* texture = nullptr;
     SDL_Rect source{}, target{};
+    Color4B color;  // tint and opacity
 };
 
 void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
@@ -386,7 +388,7 @@ void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
         CopyPlan plan;
         if (softwareRenderer_ && record && planCopy(*record, texture, &vertices[v], firstPosition + v, plan)) {
             drawRun();
-            SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+            drawCopy(plan, *record);
             continue;
         }
         if (runLength == 0) runStart = v;
@@ -426,7 +428,7 @@ struct SdlGraphics::ScreenQuad {
 namespace {
 
 // True when the six corners of two triangles make an upright, unflipped
-// rectangle drawn untinted and opaque.
+// rectangle of one colour.
 template <typename Quad>
 bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
     float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
@@ -438,7 +440,7 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
     const float eps = 0.01f;
     bool seenU0 = false, seenU1 = false, seenV0 = false, seenV1 = false;
     for (int i = 0; i < 6; ++i) {
-        if (!(v[i].color == Color4B::WHITE)) return false;
+        if (!(v[i].color == v[0].color)) return false;
         bool atLeft = std::fabs(xy[2 * i] - left) < eps, atRight = std::fabs(xy[2 * i] - right) < eps;
         bool atTop = std::fabs(xy[2 * i + 1] - top) < eps, atBottom = std::fabs(xy[2 * i + 1] - bottom) < eps;
         if (!(atLeft || atRight) || !(atTop || atBottom)) return false;
@@ -458,61 +460,127 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
 
 }  // namespace
 
+namespace {
+
+// The whole texel nearest `at` when `at` is on one, else -1.
+int wholeTexel(float at) {
+    long nearest = std::lround(at);
+    return std::fabs(at - static_cast<float>(nearest)) < 0.01f ? static_cast<int>(nearest) : -1;
+}
+
+}  // namespace
+
 bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices,
                            std::size_t firstPosition, CopyPlan& plan) {
     ScreenQuad quad;
     if (!readUprightQuad(&positions_[2 * firstPosition], vertices, quad)) return false;
-    float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
-    float factor = (quad.right - quad.left) / sourceWidth;
-    if (std::fabs(factor - (quad.bottom - quad.top) / sourceHeight) > 0.01f) return false;
+    plan.color = vertices[0].color;
+    const float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
+    const float width = quad.right - quad.left, height = quad.bottom - quad.top;
+    // Snapped to whole pixels, so the software renderer copies without scaling.
+    plan.target = SDL_Rect{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)),
+                           static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+    if (plan.target.w <= 0 || plan.target.h <= 0) return false;
 
     plan.texture = texture;
-    int width = record.width, height = record.height;
-    if (std::fabs(factor - 1.0f) * std::max(sourceWidth, sourceHeight) > 0.75f) {
-        const ScaledCopy* copy = scaledCopy(record, factor);
+    int pictureWidth = record.width, pictureHeight = record.height;
+    bool asDrawn = std::fabs(width - sourceWidth) <= 0.75f && std::fabs(height - sourceHeight) <= 0.75f;
+    bool atDensity = std::fabs(width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
+                     std::fabs(height / sourceHeight - pixelsPerPoint_) * sourceHeight <= 0.5f;
+    if (!asDrawn && atDensity) {
+        const ScaledCopy* copy = densityCopy(record);
         if (!copy) return false;
         plan.texture = copy->texture;
-        width = copy->width, height = copy->height;
+        pictureWidth = copy->width, pictureHeight = copy->height;
+    } else if (!asDrawn) {
+        SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
+        piece.w = wholeTexel(quad.u1 * record.width) - piece.x;
+        piece.h = wholeTexel(quad.v1 * record.height) - piece.y;
+        if (piece.x < 0 || piece.y < 0 || piece.w <= 0 || piece.h <= 0) return false;
+        const ScaledCopy* copy = pieceCopy(record, piece, plan.target.w, plan.target.h);
+        if (!copy) return false;
+        plan.texture = copy->texture;
+        plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
+        return true;
     }
     SDL_Rect& source = plan.source;
-    source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * width)), static_cast<int>(std::lround(quad.v0 * height)), 0, 0};
-    source.w = static_cast<int>(std::lround(quad.u1 * width)) - source.x;
-    source.h = static_cast<int>(std::lround(quad.v1 * height)) - source.y;
-    if (source.w <= 0 || source.h <= 0) return false;
-    // Snapped to whole pixels, so the software renderer copies without scaling.
-    plan.target = SDL_Rect{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)), source.w,
-                           source.h};
-    return std::fabs(plan.target.w - (quad.right - quad.left)) <= 1.0f &&
-           std::fabs(plan.target.h - (quad.bottom - quad.top)) <= 1.0f;
+    source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * pictureWidth)),
+                      static_cast<int>(std::lround(quad.v0 * pictureHeight)), 0, 0};
+    source.w = static_cast<int>(std::lround(quad.u1 * pictureWidth)) - source.x;
+    source.h = static_cast<int>(std::lround(quad.v1 * pictureHeight)) - source.y;
+    if (source.w <= 0 || source.h <= 0 || std::abs(source.w - plan.target.w) > 1 || std::abs(source.h - plan.target.h) > 1)
+        return false;
+    plan.target.w = source.w, plan.target.h = source.h;
+    return true;
 }
 
-// Large pictures (backgrounds, atlases) get one copy, at the window's
-// density. Small ones (bubbles, dots) also get one for each scale the game
-// draws them at, the few latest kept; the choice depends on the picture and
-// the scale alone, so a quad looks the same in every frame it is in.
-const SdlGraphics::ScaledCopy* SdlGraphics::scaledCopy(TextureRecord& record, float factor) {
-    constexpr int kSmallPicture = 128 * 128;
-    constexpr std::size_t kCopiesOfSmall = 4;
-    for (const ScaledCopy& copy : record.scaled)
-        if (std::fabs(copy.factor - factor) < 1e-4f) return &copy;
-    bool atDensity = std::fabs(factor - pixelsPerPoint_) < 1e-4f;
-    if (!record.source || (!atDensity && record.width * record.height > kSmallPicture)) return nullptr;
-    int width = std::max(1, static_cast<int>(std::lround(record.width * factor)));
-    int height = std::max(1, static_cast<int>(std::lround(record.height * factor)));
+void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
+    const Color4B& color = plan.color;
+    bool tinted = !(color == Color4B::WHITE);
+    if (tinted) {
+        SDL_SetTextureColorMod(plan.texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(plan.texture, color.a);
+        if (record.opaque && color.a != 255) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+    if (!tinted) return;
+    SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(plan.texture, 255);
+    if (record.opaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_NONE);
+}
+
+// The picture, or a piece of it, stretched to `width` x `height` pixels.
+SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) return nullptr;
+    if (!scaled) return ScaledCopy();
     SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(record.source, nullptr, scaled, nullptr) == 0)
+    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     SDL_FreeSurface(scaled);
-    if (!texture) return nullptr;
+    if (!texture) return ScaledCopy();
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (record.scaled.size() >= kCopiesOfSmall) {
-        SDL_DestroyTexture(record.scaled.front().texture);
-        record.scaled.erase(record.scaled.begin());
+    return ScaledCopy{texture, width, height};
+}
+
+// The whole picture at the window's density: sprites drawn at their own size.
+const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
+    if (record.atDensity.texture && record.densityFactor == pixelsPerPoint_) return &record.atDensity;
+    if (!record.source) return nullptr;
+    int width = std::max(1, static_cast<int>(std::lround(record.width * pixelsPerPoint_)));
+    int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
+    ScaledCopy copy = stretched(record, nullptr, width, height);
+    if (!copy.texture) return nullptr;
+    if (record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    record.atDensity = copy;
+    record.densityFactor = pixelsPerPoint_;
+    return &record.atDensity;
+}
+
+// A piece drawn at another size (a sprite the game scales, a stretched
+// bar) gets a copy at exactly that size; the latest few are kept. The copy
+// depends on the piece and the size alone, so a quad looks the same in
+// every frame it is in.
+const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width,
+                                                      int height) {
+    constexpr std::size_t kPiecesKept = 48;
+    for (std::size_t i = 0; i < record.pieces.size(); ++i) {
+        const PieceCopy& kept = record.pieces[i];
+        if (kept.x != piece.x || kept.y != piece.y || kept.sourceWidth != piece.w || kept.sourceHeight != piece.h ||
+            kept.copy.width != width || kept.copy.height != height)
+            continue;
+        if (i + 1 != record.pieces.size()) std::rotate(record.pieces.begin() + static_cast<long>(i),
+                                                       record.pieces.begin() + static_cast<long>(i) + 1, record.pieces.end());
+        return &record.pieces.back().copy;
     }
-    record.scaled.push_back(ScaledCopy{factor, texture, width, height});
-    return &record.scaled.back();
+    if (!record.source) return nullptr;
+    ScaledCopy copy = stretched(record, &piece, width, height);
+    if (!copy.texture) return nullptr;
+    if (record.pieces.size() >= kPiecesKept) {
+        SDL_DestroyTexture(record.pieces.front().copy.texture);
+        record.pieces.erase(record.pieces.begin());
+    }
+    record.pieces.push_back(PieceCopy{piece.x, piece.y, piece.w, piece.h, copy});
+    return &record.pieces.back().copy;
 }
 
 void SdlGraphics::saveScreenshot() {

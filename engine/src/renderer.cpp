@@ -83,8 +83,9 @@ Rect clippedTo(const Rect& rect, const Rect& bounds) {
     return Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
 }
 
-// Two areas are joined when the box around both wastes less than this
-// (design points squared): one larger repaint is cheaper than many passes.
+// Two areas are joined when the box around both covers less than this
+// (design points squared) beyond what they cover: one larger repaint is
+// cheaper than many passes, and a quad under both is drawn once.
 constexpr float kJoinSlack = 96.0f * 96.0f;
 // Past this many areas a frame repaints the box around them all.
 constexpr std::size_t kMostAreas = 24;
@@ -163,7 +164,8 @@ void Renderer::mergeDamage() {
         for (std::size_t i = 0; i < damage_.size(); ++i)
             for (std::size_t j = i + 1; j < damage_.size();) {
                 Rect both = unionOf(damage_[i], damage_[j]);
-                if (areaOf(both) > areaOf(damage_[i]) + areaOf(damage_[j]) + kJoinSlack) {
+                float covered = areaOf(damage_[i]) + areaOf(damage_[j]) - areaOf(clippedTo(damage_[i], damage_[j]));
+                if (areaOf(both) > covered + kJoinSlack) {
                     ++j;
                     continue;
                 }

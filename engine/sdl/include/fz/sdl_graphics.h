@@ -63,18 +63,24 @@ public:
 private:
     // What the backend keeps about each texture it made. The software
     // renderer is fastest copying pictures pixel for pixel (transparent runs
-    // are then skipped), so there pictures keep their pixels and get copies
-    // pre-scaled to the factors they are drawn at.
+    // are then skipped), so there pictures keep their pixels, get one copy
+    // pre-scaled to the window's density, and pieces drawn at other sizes
+    // get copies of their own at those sizes.
     struct ScaledCopy {
-        float factor = 0.0f;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+    };
+    struct PieceCopy {
+        int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
+        ScaledCopy copy;
     };
     struct TextureRecord {
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
-        std::vector<ScaledCopy> scaled;  // most recently made last
+        ScaledCopy atDensity;
+        float densityFactor = 0.0f;
+        std::vector<PieceCopy> pieces;  // most recently used last
     };
     struct ScreenQuad;
     struct CopyPlan;
@@ -94,7 +100,10 @@ private:
     bool planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices, std::size_t firstPosition,
                   CopyPlan& plan);
     bool touches(const Rect& hull, const SDL_Rect& area) const;
-    const ScaledCopy* scaledCopy(TextureRecord& record, float factor);
+    const ScaledCopy* densityCopy(TextureRecord& record);
+    const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
+    ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height);
+    void drawCopy(const CopyPlan& plan, const TextureRecord& record);
     bool canKeepPicture() const;
     std::vector<SDL_Rect> damagedPixels(const Renderer& renderer, const Size& output) const;
     void saveScreenshot();
