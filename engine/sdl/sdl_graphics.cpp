@@ -13,6 +13,7 @@
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
+#include "fz/view.h"
 
 namespace fz::sdl {
 
@@ -153,11 +154,23 @@ void SdlGraphics::requestScreenshot(const std::string& path) {
     screenshotSaved_ = false;
 }
 
+// The part of the output the scene is drawn in: all of it, or the middle
+// between side bars on a screen too short for the design height.
+SDL_Rect SdlGraphics::designArea(const Size& output) const {
+    SDL_Rect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
+    DisplayView* view = Director::getInstance()->getDisplayView();
+    if (!view || view->getFrameSize().width <= 0.0f) return whole;
+    Rect area = view->getViewport();
+    float k = output.width / view->getFrameSize().width;
+    return SDL_Rect{static_cast<int>(std::lround(area.origin.x * k)), static_cast<int>(std::lround(area.origin.y * k)),
+                    static_cast<int>(std::lround(area.size.width * k)), static_cast<int>(std::lround(area.size.height * k))};
+}
+
 float SdlGraphics::pixelsPerPoint() const {
     float designWidth = Director::getInstance()->getVisibleSize().width;
-    float outputWidth = outputSize().width;
-    if (designWidth <= 0.0f || outputWidth <= 0.0f) return 1.0f;
-    return outputWidth / designWidth;
+    float areaWidth = static_cast<float>(designArea(outputSize()).w);
+    if (designWidth <= 0.0f || areaWidth <= 0.0f) return 1.0f;
+    return areaWidth / designWidth;
 }
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
@@ -285,12 +298,12 @@ bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
 void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     if (!renderer_) return;
     Size output = outputSize();
+    designArea_ = designArea(output);
     pixelsPerPoint_ = pixelsPerPoint();
-    outputHeight_ = output.height;
-    placeVertices(renderer, output.height);
+    placeVertices(renderer);
     ++framesPresented_;
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
-        std::vector<SDL_Rect> areas = damagedPixels(renderer, output);
+        std::vector<SDL_Rect> areas = damagedPixels(renderer);
         for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (isScreenshotPending()) saveScreenshot();
@@ -300,50 +313,56 @@ void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
         ++partialFrames_;
         return;
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(renderer_);  // the whole window, side bars included
     drawArea(renderer, nullptr, clearColor);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
     pictureKept_ = canKeepPicture();
     keptOutputSize_ = output;
 }
 
+// Design points have their origin bottom left of the design area; the
+// window's pixels are counted from its top left.
+float SdlGraphics::pixelX(float designX) const { return designArea_.x + designX * pixelsPerPoint_; }
+float SdlGraphics::pixelY(float designY) const { return designArea_.y + designArea_.h - designY * pixelsPerPoint_; }
+
 // The damage in window pixels, widened by a margin for the rounding of
-// copies and the reach of filtered edges.
-std::vector<SDL_Rect> SdlGraphics::damagedPixels(const Renderer& renderer, const Size& output) const {
+// copies and the reach of filtered edges, and kept inside the design area.
+std::vector<SDL_Rect> SdlGraphics::damagedPixels(const Renderer& renderer) const {
     const int margin = 2;
-    const int width = static_cast<int>(output.width), height = static_cast<int>(output.height);
     std::vector<SDL_Rect> areas;
-    for (const Rect& area : renderer.damage()) {
-        int left = std::max(0, static_cast<int>(std::floor(area.getMinX() * pixelsPerPoint_)) - margin);
-        int right = std::min(width, static_cast<int>(std::ceil(area.getMaxX() * pixelsPerPoint_)) + margin);
-        int top = std::max(0, static_cast<int>(std::floor(output.height - area.getMaxY() * pixelsPerPoint_)) - margin);
-        int bottom =
-            std::min(height, static_cast<int>(std::ceil(output.height - area.getMinY() * pixelsPerPoint_)) + margin);
-        if (right > left && bottom > top) areas.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    for (const Rect& damaged : renderer.damage()) {
+        SDL_Rect area{static_cast<int>(std::floor(pixelX(damaged.getMinX()))) - margin,
+                      static_cast<int>(std::floor(pixelY(damaged.getMaxY()))) - margin, 0, 0};
+        area.w = static_cast<int>(std::ceil(pixelX(damaged.getMaxX()))) + margin - area.x;
+        area.h = static_cast<int>(std::ceil(pixelY(damaged.getMinY()))) + margin - area.y;
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&area, &designArea_, &inside)) areas.push_back(inside);
     }
     return areas;
 }
 
-// Design points have their origin bottom left; the window's is top left.
-void SdlGraphics::placeVertices(const Renderer& renderer, float outputHeight) {
+void SdlGraphics::placeVertices(const Renderer& renderer) {
     positions_.clear();
     for (const Renderer::Batch& batch : renderer.batches())
         for (const Vertex& vertex : batch.vertices) {
-            positions_.push_back(vertex.position.x * pixelsPerPoint_);
-            positions_.push_back(outputHeight - vertex.position.y * pixelsPerPoint_);
+            positions_.push_back(pixelX(vertex.position.x));
+            positions_.push_back(pixelY(vertex.position.y));
         }
 }
 
-// Draws the frame, or with `area` only that part of it, from scratch.
+// Draws the frame inside the design area, or with `area` only that part of
+// it, from scratch.
 void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor) {
-    SDL_RenderSetClipRect(renderer_, area);
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderSetClipRect(renderer_, area ? area : &designArea_);
     if (area) {
+        SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(renderer_, area);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    } else {
-        SDL_RenderClear(renderer_);
     }
     std::size_t firstQuad = 0;
     for (const Renderer::Batch& batch : renderer.batches()) {
@@ -398,8 +417,8 @@ void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
 }
 
 bool SdlGraphics::touches(const Rect& hull, const SDL_Rect& area) const {
-    float left = hull.getMinX() * pixelsPerPoint_, right = hull.getMaxX() * pixelsPerPoint_;
-    float top = outputHeight_ - hull.getMaxY() * pixelsPerPoint_, bottom = outputHeight_ - hull.getMinY() * pixelsPerPoint_;
+    float left = pixelX(hull.getMinX()), right = pixelX(hull.getMaxX());
+    float top = pixelY(hull.getMaxY()), bottom = pixelY(hull.getMinY());
     return left < area.x + area.w + 1 && right > area.x - 1 && top < area.y + area.h + 1 && bottom > area.y - 1;
 }
 

@@ -277,15 +277,19 @@ void TransitionSlideInL::onExit() {
     if (outScene_) {
         Scene* out = outScene_;
         outScene_ = nullptr;
-        if (out->isRunning()) out->onExit();
-        out->cleanup();
+        // The scene beneath may be an older slide-in that this one overtook:
+        // the scene it was bringing in goes down with it.
+        retireScene(out, inScene_);
         out->release();
     }
 }
 
 void TransitionSlideInL::finish() {
     inScene_->setPosition(0.0f, 0.0f);
-    Director::getInstance()->replaceScene(inScene_);
+    Director* director = Director::getInstance();
+    // Overtaken by a newer slide-in, or a newer scene is waiting: that one wins.
+    if (director->getRunningScene() != this || director->isReplacementPending()) return;
+    director->replaceScene(inScene_);
 }
 
 void TransitionSlideInL::visit(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity) {

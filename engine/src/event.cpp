@@ -34,9 +34,12 @@ void collectInDrawOrder(const Node* node, const ListenersByNode& byNode, bool sk
 std::vector<EventListenerTouchOneByOne*> inTouchOrder(const std::vector<EventListenerTouchOneByOne*>& listeners,
                                                      bool skipInvisible) {
     std::vector<EventListenerTouchOneByOne*> ordered;
-    Scene* scene = Director::getInstance()->getRunningScene();
-    // While a transition runs, neither scene takes touches.
-    if (!scene || dynamic_cast<TransitionSlideInL*>(scene)) return ordered;
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    // While a transition runs, neither scene takes touches; nor does a scene
+    // whose replacement was asked for, since it is leaving: a second quick
+    // press on a leaving button would act on state the first has changed.
+    if (!scene || dynamic_cast<TransitionSlideInL*>(scene) || director->isReplacementPending()) return ordered;
     ListenersByNode byNode;
     for (auto* listener : listeners) byNode[listener->getAssociatedNode()].push_back(listener);
     collectInDrawOrder(scene, byNode, skipInvisible, ordered);

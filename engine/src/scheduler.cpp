@@ -15,8 +15,8 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
             return;
         }
     }
-    // Appended: a timer scheduled inside a callback lies beyond the end of
-    // the running frame's walk and first runs next frame.
+    // Appended: a timer scheduled inside any callback of a frame lies beyond
+    // the end of that frame's walk and first runs next frame.
     timers_.push_back(Timer{callback, target, key, interval, delay, 0.0f, repeat, 0, delay > 0.0f, paused, false});
 }
 
@@ -88,14 +88,16 @@ void Scheduler::update(float dt) {
     if (updating_) return;
     updating_ = true;
     // Walk by index up to the sizes at the start: callbacks may append, which
-    // can move the vectors, so each callback is copied before it runs.
+    // can move the vectors, so each callback is copied before it runs. The
+    // timers are counted before the updates (and the actions among them)
+    // run, so a timer they start waits for the next frame like any other.
     const std::size_t updateCount = updates_.size();
+    const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         if (updates_[i].removed || updates_[i].paused) continue;
         Callback callback = updates_[i].callback;
         callback(dt);
     }
-    const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
         Timer& timer = timers_[i];
         if (timer.removed || timer.paused) continue;

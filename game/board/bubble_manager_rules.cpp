@@ -203,7 +203,8 @@ void BubbleManager::signLinkedBubble() {
 }
 
 void BubbleManager::fallUnlinkedBubbleList() {
-    playLayer->fallingCount = 0;
+    // Not reset: falls of an earlier shot may still be running, and each
+    // fall's end counts itself off.
     for (int row = firstRowFromBottom(); row >= 0; --row)
         for (int col = 0; col < BOARD_COLS; ++col)
             if (playLayer->board[row][col] && playLayer->tempBoard[row][col]) startFall(playLayer->board[row][col]);

@@ -144,7 +144,12 @@ void EditLayer::addScenery() {
     bar->setPosition(369.25f, barTopY);
     addChild(bar);
 
-    fz::Sprite* header = fz::Sprite::createWithSpriteFrameName(seasonName("header_%d.png"));
+    // The editor's own header, a tool bar rather than the play header with its
+    // empty score boxes. It reaches up to the top edge, so the board never
+    // shows above it when scrolled; its lower 100 points stand where the play
+    // header would, keeping the level label at (50, 55) in it.
+    fz::Sprite* header = fz::Sprite::create("bg/editor_header.png");
+    header->setAnchorPoint(fz::Vec2(0.5f, 50.0f / header->getContentSize().height));
     header->setPosition(360, visibleSize.height - 60);
     addChild(header);
     fz::Label* levelLabel = fz::Label::createWithTTF(fz::stringFormat("%d", current_game_level + 1), kFont, 30);
@@ -212,6 +217,7 @@ void EditLayer::addTouchListener() {
 // ---- touches ----
 
 bool EditLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
+    if (isLeaving) return false;
     touchStart = touch->getLocation();
     barStart = bar->getPosition();
     isMoved = false;
@@ -350,7 +356,7 @@ fz::Button* EditLayer::addButton(const char* title, const fz::Vec2& position, vo
     button->setTitleFontSize(kButtonTitleSize);
     button->setPosition(position);
     button->addTouchEventListener([this, action](fz::Ref*, fz::Button::TouchEventType type) {
-        if (type == fz::Button::TouchEventType::ENDED) (this->*action)();
+        if (type == fz::Button::TouchEventType::ENDED && !isLeaving) (this->*action)();
     });
     addChild(button);
     return button;
@@ -372,8 +378,12 @@ void EditLayer::addButtons() {
 }
 
 void EditLayer::play() {
+    isLeaving = true;
     saveData1();
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createScene()));
+    // The level files are packaged and the editor saves beside them, so the
+    // board just saved is handed to play directly.
+    fz::Director::getInstance()->replaceScene(
+        fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createSceneWithLevelText(levelText())));
 }
 
 void EditLayer::previousLevel() {
@@ -385,6 +395,7 @@ void EditLayer::nextLevel() {
 }
 
 void EditLayer::switchToLevel(int level) {
+    isLeaving = true;
     saveData1();
     current_game_level = level;
     DataManager::getInstance()->setCurrentLevel(current_game_level);

@@ -56,6 +56,10 @@ public:
     fz::Vec2 barStart;
     int shotCount = 0;
     fz::Label* shotLabel = nullptr;
+    // Set by the first press that leaves the editor ("play", "pre", "next"):
+    // from then on touches are ignored, since a second leaving press would
+    // save this board under the level the first one already moved to.
+    bool isLeaving = false;
 
 protected:
     EditLayer() = default;

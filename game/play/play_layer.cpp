@@ -3,6 +3,7 @@
 #include <functional>
 #include <climits>
 #include <map>
+#include <utility>
 
 #include "fz/action.h"
 #include "fz/animation.h"
@@ -65,8 +66,11 @@ std::string seasonFrame(const char* format) { return fz::stringFormat(format, ga
 
 }  // namespace
 
-PlayLayer* PlayLayer::create() {
+PlayLayer* PlayLayer::create() { return createPlaying(std::nullopt); }
+
+PlayLayer* PlayLayer::createPlaying(std::optional<std::string> levelText) {
     PlayLayer* layer = new PlayLayer();
+    layer->givenLevelText = std::move(levelText);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -78,6 +82,13 @@ PlayLayer* PlayLayer::create() {
 fz::Scene* PlayLayer::createScene() {
     fz::Scene* scene = fz::Scene::create();
     PlayLayer* layer = create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+fz::Scene* PlayLayer::createSceneWithLevelText(const std::string& levelText) {
+    fz::Scene* scene = fz::Scene::create();
+    PlayLayer* layer = createPlaying(levelText);
     if (layer) scene->addChild(layer);
     return scene;
 }
@@ -315,7 +326,7 @@ void PlayLayer::finishPreload() {
 // ---- level loading ----
 
 void PlayLayer::initBoard() {
-    LevelDescription level = readLevelText(DataManager::getInstance()->getLevelData(current_game_level));
+    LevelDescription level = readLevelText(levelSourceText());
     std::string where = fz::stringFormat("level %d", current_game_level + 1);
     for (const LevelRepair& repair : level.repairs) fz::log("%s", describeRepair(where, repair).c_str());
 
@@ -340,6 +351,10 @@ void PlayLayer::initBoard() {
     candyTotal = candyCount;
     candyLabel->setString(fz::stringFormat("0/%d", candyTotal));
     highestRow = getHighestRowByLowest(lowestRow);
+}
+
+std::string PlayLayer::levelSourceText() const {
+    return givenLevelText ? *givenLevelText : DataManager::getInstance()->getLevelData(current_game_level);
 }
 
 void PlayLayer::placeLoadedBubble(Bubble* bubble, int row, int col) {

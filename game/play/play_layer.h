@@ -4,6 +4,7 @@
 // effects and the result screen reach the play state through that pointer.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fz/layer.h"
@@ -40,6 +41,9 @@ public:
     static PlayLayer* create();
     // A new scene whose only child is a new play layer for current_game_level.
     static fz::Scene* createScene();
+    // The same, playing `levelText` instead of the level's file: the editor
+    // plays the board it has just saved.
+    static fz::Scene* createSceneWithLevelText(const std::string& levelText);
     // Registers the shared effect pictures, animations and the score digits;
     // once per run (hasPreLoadPlayScence).
     static void preLoad();
@@ -167,4 +171,9 @@ private:
     void startOpeningScroll();
     void scheduleTipAfterPreload();
     void placeLoadedBubble(Bubble* bubble, int row, int col);
+    static PlayLayer* createPlaying(std::optional<std::string> levelText);
+    std::string levelSourceText() const;
+
+    // Played instead of the level's file when set.
+    std::optional<std::string> givenLevelText;
 };

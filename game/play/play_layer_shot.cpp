@@ -36,6 +36,12 @@ bool isStone(BUBBLE_TYPE type) {
 
 bool isColour(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
 
+// Bubbles that act when the shot hits them instead of letting it stick.
+bool isSpecialTarget(BUBBLE_TYPE hitType) {
+    return hitType == BUBBLE_LIGHTING || hitType == BUBBLE_SUPER || hitType == BUBBLE_BOMB ||
+           hitType == BUBBLE_FIRE;
+}
+
 // A RowCol from getRowColByPostion comes with the caller's reference; this
 // gives it back when the scope ends.
 class OwnedCell {
@@ -78,6 +84,50 @@ void burstTransparentsNear(PlayLayer* layer, RowCol* cell, const fz::Vec2& point
         if (bubbleAt(layer, neighbour)->getPosition().distance(point) <= kTransparentReach)
             burstTransparent(layer, neighbour);
     }
+}
+
+// A landing cell the shot may settle in: empty, or holding a bubble the shot
+// takes over (a transparent one) or sets off (a special one).
+bool givesWay(PlayLayer* layer, const RowCol* cell) {
+    Bubble* bubble = bubbleAt(layer, cell);
+    return !bubble || bubble->getBType() == BUBBLE_TRANSPARENT || isSpecialTarget(bubble->getBType());
+}
+
+// The cell under the shot, or, when a bubble that gives no way holds it (one
+// that appeared while the shot flew), the free neighbour nearest the shot.
+// The caller gets a reference.
+RowCol* landingCell(PlayLayer* layer, const fz::Vec2& at) {
+    RowCol* under = BubbleManager::getRowColByPostion(at);
+    if (givesWay(layer, under)) return under;
+    RowCol* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    RowColList around = BubbleManager::getAround(under);
+    for (RowCol* neighbour : around) {
+        if (bubbleAt(layer, neighbour)) continue;
+        float distance = BubbleManager::getPostionByRowCol(neighbour).distance(at);
+        if (nearest && distance >= nearestDistance) continue;
+        nearest = neighbour;
+        nearestDistance = distance;
+    }
+    if (!nearest) return under;
+    nearest->retain();
+    under->release();
+    return nearest;
+}
+
+// The aimed path keeps its end in a special bubble's cell even when the stop
+// test met a neighbour first: the shot then sets off the special it lands in.
+void hitSpecialInLandingCell(PlayLayer* layer, const RowCol* cell) {
+    Bubble* there = bubbleAt(layer, cell);
+    if (there && there != layer->shootBubble && isSpecialTarget(there->getBType()))
+        layer->setCollidedRowCol(there->getRowCol());
+}
+
+// No free cell was found for the shot: it bursts rather than cover a bubble.
+bool landingCellTaken(PlayLayer* layer, const RowCol* cell) {
+    if (givesWay(layer, cell)) return false;
+    layer->shootBubble->explodeBubble(0, false);
+    return true;
 }
 
 // The shot takes cell `cell` on the board, bursting a transparent bubble
@@ -136,11 +186,6 @@ bool settleOnHitSpecial(PlayLayer* layer, BUBBLE_TYPE hitType, BUBBLE_TYPE shotT
     return burst;
 }
 
-bool isSpecialTarget(BUBBLE_TYPE hitType) {
-    return hitType == BUBBLE_LIGHTING || hitType == BUBBLE_SUPER || hitType == BUBBLE_BOMB ||
-           hitType == BUBBLE_FIRE;
-}
-
 // A blast shot acts where it stops and vanishes.
 bool settleBlastShot(PlayLayer* layer, BUBBLE_TYPE shotType, RowCol* cell) {
     bool burst = false;
@@ -172,12 +217,14 @@ bool settleColourfulShot(PlayLayer* layer, BUBBLE_TYPE hitType, RowCol* cell, co
         layer->shootBubble->explodeBubble(0, false);
         return false;
     }
+    if (landingCellTaken(layer, cell)) return false;
     stickShot(layer, cell, centre);
     layer->shootBubble->changeTo(hitType);
     return burstGroupOrSettle(layer, layer->collidedRowCol, hitType, cell);
 }
 
 bool settlePlainShot(PlayLayer* layer, BUBBLE_TYPE shotType, RowCol* cell, const fz::Vec2& centre) {
+    if (landingCellTaken(layer, cell)) return false;
     stickShot(layer, cell, centre);
     return burstGroupOrSettle(layer, cell, shotType, cell);
 }
@@ -322,12 +369,13 @@ void PlayLayer::update(float) {
 // ---- settling ----
 
 void PlayLayer::handleCollison() {
+    OwnedCell cell(landingCell(this, shootBubble->getPosition()));
+    hitSpecialInLandingCell(this, cell.get());
     Bubble* hit = bubbleAt(this, collidedRowCol);
     BUBBLE_TYPE hitType = hit ? hit->getBType() : BUBBLE_NONE;
     BUBBLE_TYPE shotType = shootBubble->getBType();
     applyShield(this);
 
-    OwnedCell cell(BubbleManager::getRowColByPostion(shootBubble->getPosition()));
     fz::Vec2 centre = BubbleManager::getPostionByRowCol(cell.get());
     bool burst = settleShot(this, hitType, shotType, cell.get(), centre);
 

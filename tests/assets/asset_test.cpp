@@ -1,12 +1,18 @@
 // The built res/ tree holds every asset the game asks for, in the form and
 // size its code relies on, and every asset name quoted in the game's source
 // resolves to a file or an atlas frame.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -59,6 +65,7 @@ bool soundMatchesExtension(const std::string& name, const std::vector<unsigned c
 struct Atlas {
     std::map<std::string, fz::SpriteFrameCache::FrameInfo> frames;
     int textureWidth = 0, textureHeight = 0;
+    std::vector<unsigned char> png;  // the unpacked texture
     std::string problem;  // empty when the atlas is sound
 };
 
@@ -78,6 +85,7 @@ Atlas loadAtlas(const std::string& plistName) {
     }
     if (!fz::headless::readPictureSize(plain, atlas.textureWidth, atlas.textureHeight))
         atlas.problem = "texture " + textureName + " is no picture after unpacking";
+    atlas.png = std::move(plain);
     return atlas;
 }
 
@@ -208,6 +216,134 @@ TEST_F(AssetTree, EveryAssetNameInTheGameSourceResolves) {
         for (const std::string& k : known) found = found || std::regex_match(k, pattern);
         EXPECT_TRUE(found) << "\"" << name << "\" is used in game/ but is neither a file in res/ nor an atlas frame";
     }
+}
+
+// Pixels of a PNG, read with cairo.
+struct Pixels {
+    std::shared_ptr<cairo_surface_t> surface;
+    int width() const { return cairo_image_surface_get_width(surface.get()); }
+    int height() const { return cairo_image_surface_get_height(surface.get()); }
+    int alpha(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+        return cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32 ? row[4 * x + 3] : 255;
+    }
+};
+
+Pixels readPng(const std::vector<unsigned char>& bytes) {
+    struct Reader {
+        const std::vector<unsigned char>* bytes;
+        size_t at = 0;
+    } reader{&bytes};
+    auto read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes->data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read, &reader);
+    cairo_surface_flush(surface);
+    return Pixels{std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy)};
+}
+
+// The opaque pixels on the outer border of the rectangle (x, y, w, h).
+int opaqueBorderPixels(const Pixels& p, int x, int y, int w, int h) {
+    const int clear = 40;  // the faint outer rim of a soft shadow may just reach the edge
+    int count = 0;
+    for (int i = 0; i < w; ++i) count += (p.alpha(x + i, y) > clear) + (p.alpha(x + i, y + h - 1) > clear);
+    for (int j = 1; j + 1 < h; ++j) count += (p.alpha(x, y + j) > clear) + (p.alpha(x + w - 1, y + j) > clear);
+    return count;
+}
+
+// Pictures meant to run to their edges: backgrounds, screen-wide strips that
+// meet the screen's sides, the header that meets its top, the rails along
+// the board, the stretched star meter column and the blast frames that
+// cross the whole board.
+bool isFullBleed(const std::string& name) {
+    static const std::regex bleed(
+        "bg/.*\\.jpg|bg/start_bg\\.png|bg/editor_header\\.png|LevelList/levelsback\\.png|bar_[0-9]\\.png|header_[0-9]\\.png|"
+        "boder_(left|right)_[0-9]\\.png|special_board\\.png|pause/star_value\\.png|particle/lighting_[0-9]\\.png|"
+        "particle/fire_effect_[0-9]\\.png");
+    return std::regex_match(name, bleed);
+}
+
+TEST_F(AssetTree, NoPictureIsCutByItsOwnCanvas) {
+    std::map<std::string, Pixels> textures;
+    for (const auto& e : entries) {
+        if (isFullBleed(e.name)) continue;
+        if (e.kind == "picture" && endsWith(e.name, ".png")) {
+            Pixels p = readPng(readBytes(RES / e.name));
+            ASSERT_EQ(cairo_surface_status(p.surface.get()), CAIRO_STATUS_SUCCESS) << e.name;
+            EXPECT_EQ(opaqueBorderPixels(p, 0, 0, p.width(), p.height()), 0) << e.name << " touches its border";
+        } else if (e.kind == "frame") {
+            if (!textures.count(e.atlas)) textures[e.atlas] = readPng(atlases[e.atlas].png);
+            const Pixels& p = textures[e.atlas];
+            ASSERT_EQ(cairo_surface_status(p.surface.get()), CAIRO_STATUS_SUCCESS) << e.atlas;
+            auto it = atlases[e.atlas].frames.find(e.name);
+            if (it == atlases[e.atlas].frames.end()) continue;  // reported by the frame test
+            const fz::Rect& r = it->second.rect;
+            EXPECT_EQ(opaqueBorderPixels(p, int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height)), 0)
+                << e.atlas << ": " << e.name << " touches its border";
+        }
+    }
+}
+
+struct Loudness {
+    double peak = 0, rms = 0, seconds = 0;
+    double headRms = 0, tailRms = 0;  // of the first and last 0.2 s
+};
+
+// Decodes a sound with sox to mono float samples and measures it.
+Loudness measure(const fs::path& file) {
+    const int rate = 44100;
+    std::string command = std::string("'") + FZ_SOX + "' '" + file.string() + "' -t f32 -c 1 -r 44100 - 2>/dev/null";
+    std::vector<float> samples;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        float buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, sizeof(float), 4096, pipe)) > 0) samples.insert(samples.end(), buffer, buffer + n);
+        pclose(pipe);
+    }
+    auto rmsOf = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+        return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+    };
+    Loudness l;
+    for (float s : samples) l.peak = std::max(l.peak, double(std::fabs(s)));
+    l.rms = rmsOf(0, samples.size());
+    l.seconds = double(samples.size()) / rate;
+    size_t edge = std::min(samples.size(), size_t(rate / 5));
+    l.headRms = rmsOf(0, edge);
+    l.tailRms = rmsOf(samples.size() - edge, samples.size());
+    return l;
+}
+
+double decibels(double ratio) { return 20 * std::log10(ratio); }
+
+TEST_F(AssetTree, EffectsPlayEquallyLoudWithoutClipping) {
+    double quietest = 1, loudest = 0;
+    std::string quietName, loudName;
+    for (const auto& e : entries) {
+        if (e.kind != "sound" || e.name == "audio/background_music.mp3") continue;
+        Loudness l = measure(RES / e.name);
+        ASSERT_GT(l.seconds, 0) << e.name << " does not decode";
+        EXPECT_LT(l.peak, 0.98) << e.name << " clips";
+        if (l.rms < quietest) quietest = l.rms, quietName = e.name;
+        if (l.rms > loudest) loudest = l.rms, loudName = e.name;
+    }
+    EXPECT_LE(decibels(loudest / quietest), 3.0) << loudName << " (RMS " << loudest << ") against " << quietName
+                                                 << " (RMS " << quietest << ")";
+}
+
+TEST_F(AssetTree, MusicIsALongLoopThatNeverFallsSilentAtTheJoin) {
+    Loudness music = measure(RES / "audio/background_music.mp3");
+    EXPECT_GE(music.seconds, 90);
+    EXPECT_LT(music.peak, 0.98);
+    // A loop whose notes stopped before the end, or started late, would leave
+    // a quiet gap where it comes round.
+    EXPECT_GT(music.headRms, music.rms * 0.5);
+    EXPECT_GT(music.tailRms, music.rms * 0.5);
 }
 
 }  // namespace

@@ -203,9 +203,12 @@ TEST_F(BoardScene, BubblesHangFromRowZeroOrFromAStoneAndTheRestFall) {
     EXPECT_TRUE(layer->stoneList.empty());
     BubbleManager::signLinkedBubble();
     BubbleManager::fallUnlinkedBubbleList();
-    EXPECT_EQ(layer->fallingCount, 1);
+    // The first fall is still running: the count holds both.
+    EXPECT_EQ(layer->fallingCount, 2);
     EXPECT_EQ(layer->board[5][5], nullptr);
     EXPECT_NE(layer->board[1][0], nullptr);
+    runtime.advance(2.0f);
+    EXPECT_EQ(layer->fallingCount, 0);
 }
 
 // The end of a won level, when nothing is left to fall: the waiting bubble
@@ -238,6 +241,26 @@ TEST_F(WonLevelEnd, AnEmptyBoardFinishesAtOnceWhenNothingUnlinkedFalls) {
 
 TEST_F(WonLevelEnd, AnEmptyBoardFinishesAtOnceWhenEverythingFalls) {
     BubbleManager::fallAllBubbleList();
+    expectBulletsStarted();
+}
+
+// A winning shot soon after a drop: the bullets wait for that drop too.
+TEST_F(WonLevelEnd, AFallStillRunningFromAnEarlierShotHoldsTheBulletsBack) {
+    layer->state = GAME_AIMING;
+    put(0, 0, BUBBLE_COLOR_1);
+    put(3, 3, BUBBLE_COLOR_2);  // hangs from nothing
+    BubbleManager::signLinkedBubble();
+    BubbleManager::fallUnlinkedBubbleList();
+    ASSERT_EQ(layer->fallingCount, 1);
+
+    layer->state = GAME_PASSED;
+    BubbleManager::signLinkedBubble();
+    BubbleManager::fallUnlinkedBubbleList();
+    BubbleManager::fallAllBubbleList();
+    EXPECT_EQ(layer->fallingCount, 2);
+    EXPECT_EQ(layer->bulletCount, 0);
+    EXPECT_NE(layer->waitBubble, nullptr);
+    runtime.advance(2.0f);
     expectBulletsStarted();
 }
 

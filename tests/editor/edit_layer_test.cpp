@@ -413,17 +413,50 @@ TEST_F(Editor, NextAndPreSaveAndOpenTheNeighbouringLevel) {
     EXPECT_EQ(running()->shotCount, 4);
 }
 
-TEST_F(Editor, PlaySavesAndOpensThePlaySceneOfTheSameLevel) {
+// A quick double tap delivers both presses before the next frame.
+TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
+    const struct {
+        const char* title;
+        int from, reached;
+    } cases[] = {{"next", 60, 61}, {"pre", 100, 99}};
+    for (const auto& c : cases) {
+        EditLayer* editor = open(c.from, level(7, rowWith(3, 4)));
+        fz::Vec2 at = button(editor, c.title)->getPosition();
+        runtime.tap(at);
+        runtime.tap(at);
+        runtime.advance(0.5f);
+        EXPECT_EQ(current_game_level, c.reached) << c.title;
+        EXPECT_EQ(saved(c.from), level(7, rowWith(3, 4))) << c.title;
+        EXPECT_EQ(saved(c.reached), "") << c.title << ": the board shown was saved under another level";
+        ASSERT_NE(running(), nullptr);
+        EXPECT_NE(running(), editor);
+    }
+}
+
+TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
     EditLayer* editor = open(2, level(12, rowWith(0, 8)));
     press(editor, "-");
+    tapAndSettle(kColour3);
+    tapCell(editor, 0, 5);
     press(editor, "play");
     runtime.advance(0.5f);
-    EXPECT_EQ(saved(2), level(11, rowWith(0, 8)));
+    EXPECT_EQ(saved(2), level(11, "8,0,0,0,0,3,0,0,0,0,0"));
     fz::Scene* scene = fz::Director::getInstance()->getRunningScene();
     ASSERT_NE(scene, nullptr);
     ASSERT_FALSE(scene->getChildren().empty());
-    EXPECT_NE(dynamic_cast<PlayLayer*>(scene->getChildren().front()), nullptr);
+    auto* play = dynamic_cast<PlayLayer*>(scene->getChildren().front());
+    ASSERT_NE(play, nullptr);
     EXPECT_EQ(current_game_level, 2);
+    EXPECT_EQ(play->shotCount, 11);
+    EXPECT_NE(play->board[0][0], nullptr);
+    EXPECT_NE(play->board[0][5], nullptr);
+    EXPECT_EQ(play->candyTotal, 1);
+
+    // Every other way into play (the shop, a replay) plays the level's file.
+    fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
+    runtime.step();
+    EXPECT_EQ(playLayer->shotCount, 12);
+    EXPECT_EQ(playLayer->board[0][5], nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Scene replacement, the slide-in transition, the frame loop switches and the
 // fixed-width design resolution.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,41 @@ TEST_F(DirectorTest, ATransitionReplacedMidwayTakesBothScenesDown) {
     EXPECT_EQ(log, (Log{"enter B", "exit B", "exit A", "destroyed A", "enter C", "destroyed B"}));
 }
 
+// A slide-in that is still running, or that ends in the frame a newer scene
+// is asked for, must not hand its own scene over the newer one.
+TEST_F(DirectorTest, TheSceneAskedForLastWinsOverAnOlderSlideIn) {
+    for (bool overtaken : {true, false}) {
+        const char* what = overtaken ? "a second slide-in starts during the first"
+                                     : "a plain replacement is asked for in the frame the slide-in ends";
+        Scene* start = TrackedScene::make(&log, "A");
+        director()->replaceScene(start);
+        step(1);
+        log.clear();
+
+        Scene* newest = TrackedScene::make(&log, "C");
+        newest->retain();
+        if (overtaken) {
+            director()->replaceScene(TransitionSlideInL::create(0.2f, TrackedScene::make(&log, "B")));
+            step(3);
+            director()->replaceScene(TransitionSlideInL::create(0.2f, newest));
+        } else {
+            // Started first, so it runs just before the slide-in's end in that frame.
+            start->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this, newest] {
+                director()->replaceScene(newest);
+            })));
+            director()->replaceScene(TransitionSlideInL::create(0.2f, TrackedScene::make(&log, "B")));
+        }
+        step(60);
+
+        EXPECT_EQ(director()->getRunningScene(), newest) << what;
+        EXPECT_TRUE(newest->isRunning()) << what;
+        for (const char* line : {"exit A", "destroyed A", "exit B", "destroyed B"})
+            EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << what << ": " << line;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "exit C"), 0) << what;
+        newest->release();
+    }
+}
+
 TEST_F(DirectorTest, AStoppedFrameLoopDoesNothing) {
     Node* node = addNode(Vec2(), Size());
     node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
@@ -141,6 +177,7 @@ struct ViewCase {
     Size frame;
     Size visible;
     float scale;
+    float sideBar = 0;  // pixels each side when the screen is too short for 1280 points
 };
 
 class FixedWidthDesign : public ::testing::TestWithParam<ViewCase> {};
@@ -156,10 +193,17 @@ TEST_P(FixedWidthDesign, KeepsTheWidthAndFollowsTheScreensShape) {
     EXPECT_FLOAT_EQ(director->getDisplayView()->getScaleX(), c.scale);
     EXPECT_EQ(Scene::create()->getContentSize(), c.visible);
     DisplayView* view = director->getDisplayView();
-    EXPECT_EQ(view->screenToDesign(Vec2(0, 0)), Vec2(0, c.visible.height));
+    Vec2 topLeft = view->screenToDesign(Vec2(0, 0));
+    EXPECT_NEAR(topLeft.x, -c.sideBar / c.scale, 1e-3f);
+    EXPECT_FLOAT_EQ(topLeft.y, c.visible.height);
     Vec2 corner = view->screenToDesign(Vec2(c.frame.width, c.frame.height));
-    EXPECT_FLOAT_EQ(corner.x, 720.0f);
+    Rect viewport = view->getViewport();
+    EXPECT_NEAR(viewport.origin.x, c.sideBar, 1e-3f);
+    EXPECT_NEAR(corner.x, 720.0f + c.sideBar / c.scale, 1e-3f);
     EXPECT_NEAR(corner.y, c.visible.height - c.frame.height / c.scale, 1e-3f);
+    EXPECT_NEAR(viewport.size.width + 2 * c.sideBar, c.frame.width, 1e-3f);
+    EXPECT_NEAR(viewport.size.height, c.frame.height, 1);
+    EXPECT_NEAR(view->screenToDesign(Vec2(c.sideBar, 0)).x, 0.0f, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FixedWidthDesign,
@@ -167,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, FixedWidthDesign,
                                            ViewCase{Size(360, 640), Size(720, 1280), 0.5f},
                                            ViewCase{Size(720, 1280), Size(720, 1280), 1.0f},
                                            ViewCase{Size(1080, 1920), Size(720, 1280), 1.5f},
-                                           ViewCase{Size(1000, 1777), Size(720, 1279), 1000.0f / 720.0f}));
+                                           ViewCase{Size(1000, 1777), Size(720, 1280), 1777.0f / 1280.0f,
+                                                    (1000 - 720 * 1777.0f / 1280.0f) / 2},
+                                           ViewCase{Size(400, 600), Size(720, 1280), 600.0f / 1280.0f, 31.25f},
+                                           ViewCase{Size(1536, 2048), Size(720, 1280), 1.6f, 192.0f}));
 
 TEST(DirectorWithoutView, UsesThePortraitDefault) {
     Director::getInstance()->setDisplayView(nullptr);

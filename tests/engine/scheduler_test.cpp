@@ -1,6 +1,8 @@
 // Keyed timers and per-frame updates: when they fire, and what callbacks may
 // do to the schedule while it runs.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_fixture.h"
@@ -75,6 +77,45 @@ TEST_F(SchedulerTest, ATimerScheduledInACallbackStartsNextFrame) {
         0.0f, "outer");
     frames(3);
     EXPECT_EQ(log, (std::vector<std::string>{"outer@1", "inner@2", "inner@3"}));
+}
+
+// Actions and per-frame updates run before the timers of the same frame; a
+// timer they start must still wait for the next frame and be credited only
+// the time that passes from then on.
+TEST_F(SchedulerTest, ATimerStartedByAnActionOrAnUpdateIsCreditedNoTimeBeforeItExisted) {
+    struct Ticker : Node {
+        std::function<void()> onFirstUpdate;
+        void update(float) override {
+            if (onFirstUpdate) std::exchange(onFirstUpdate, nullptr)();
+        }
+    };
+    const struct {
+        const char* from;
+        bool fromAction;
+    } origins[] = {{"action callback", true}, {"update callback", false}};
+    for (const auto& origin : origins) {
+        log.clear();
+        frame = 0;
+        auto startTimers = [this] {
+            node->schedule(note("every"), "every");
+            node->scheduleOnce(note("once"), 0.1f, "once");
+        };
+        auto* ticker = new Ticker();
+        ticker->autorelease();
+        scene->addChild(ticker);
+        if (origin.fromAction) {
+            node->runAction(CallFunc::create(startTimers));
+        } else {
+            ticker->onFirstUpdate = startTimers;
+            ticker->scheduleUpdate();
+        }
+        frames(7);
+        EXPECT_EQ(log, (std::vector<std::string>{"every@2", "every@3", "every@4", "every@5", "every@6", "every@7",
+                                                 "once@7"}))
+            << origin.from;
+        node->unschedule("every");
+        ticker->removeFromParent();
+    }
 }
 
 TEST_F(SchedulerTest, SchedulingAnExistingKeyOnlyChangesTheInterval) {

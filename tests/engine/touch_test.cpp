@@ -237,6 +237,24 @@ TEST_F(ButtonTest, HitsFollowTheBoundingBoxOfAScaledRotatedButton) {
     EXPECT_EQ(log, (Log{"button:began"}));
 }
 
+// A quick double tap delivers both presses before the next frame, while the
+// first press's replacement is still waiting to take over.
+TEST_F(ButtonTest, ASceneWhoseReplacementIsWaitingTakesNoTouches) {
+    button->addTouchEventListener([this](Ref*, Button::TouchEventType type) {
+        if (type != Button::TouchEventType::ENDED) return;
+        log.push_back("leave");
+        director()->replaceScene(Scene::create());
+    });
+    for (int tap = 0; tap < 2; ++tap) {
+        down(Vec2(360, 640));
+        up(Vec2(360, 640));
+    }
+    EXPECT_EQ(log, Log{"leave"});
+    EXPECT_TRUE(director()->isReplacementPending());
+    step(1);
+    EXPECT_FALSE(director()->isReplacementPending());
+}
+
 TEST_F(ButtonTest, AButtonMayRemoveItselfWhenTouched) {
     button->addTouchEventListener([this](Ref*, Button::TouchEventType type) {
         if (type == Button::TouchEventType::ENDED) button->removeFromParent();

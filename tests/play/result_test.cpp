@@ -126,9 +126,10 @@ TEST_F(Result, AWinCountsTheCoinsUpThenPopsTheEarnedStarsWithTheirSounds) {
     EXPECT_EQ(result->scoreLabel->getString(), "1800");
     EXPECT_NE(result->panel->getChildByName("star_0"), nullptr);
 
-    // The frame that builds the screen already counts the first coin.
-    EXPECT_EQ(result->rewardLabel->getString(), "1");
-    for (int frame = 2; frame <= 36; ++frame) {
+    // The frame that builds the screen shows 0; the count starts the frame
+    // after and climbs one coin per frame.
+    EXPECT_EQ(result->rewardLabel->getString(), "0");
+    for (int frame = 1; frame <= 36; ++frame) {
         runtime.step();
         ASSERT_EQ(result->rewardLabel->getString(), std::to_string(frame)) << "frame " << frame;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,82 @@ TEST_F(Settling, AShotIntoABombSetsItOffAndDoesNotStick) {
     EXPECT_EQ(layer->collisionEffectCount, 0);
     runtime.advance(0.2f);
     EXPECT_EQ(layer->collidedRowCol->row, 0);  // still readable after the bomb went
+}
+
+// The aimed path may end inside a special bubble's cell while the stop test
+// picked a neighbour as the bubble hit; the special must act, not be buried
+// under the shot as a bubble nothing can reach.
+TEST_F(Settling, AShotEndingInASpecialsCellSetsThatSpecialOff) {
+    const struct {
+        BUBBLE_TYPE special;
+        const char* sound;
+    } cases[] = {{BUBBLE_BOMB, "bomb.ogg"}, {BUBBLE_LIGHTING, "lightning.mp3"}, {BUBBLE_FIRE, "fire.mp3"}};
+    for (const auto& c : cases) {
+        open(40, withKeptCandy().put(2, 5, c.special).put(2, 4, BUBBLE_COLOR_2).put(1, 4, BUBBLE_COLOR_3)
+                     .put(0, 4, BUBBLE_COLOR_3));
+        const fz::Vec2 touch(318, 1090);
+        runtime.touchDown(touch);
+        ASSERT_FALSE(layer->pathList.empty());
+        RowCol* end = BubbleManager::getRowColByPostion(layer->pathList.back()->point);
+        EXPECT_EQ(std::make_pair(end->row, end->col), std::make_pair(2, 5)) << "the path no longer ends there";
+        end->release();
+        ASSERT_NE(layer->collidedRowCol, nullptr);
+        EXPECT_EQ(std::make_pair(layer->collidedRowCol->row, layer->collidedRowCol->col), std::make_pair(2, 4));
+        runtime.touchUp(touch);
+        Bubble* shot = layer->shootBubble;
+        for (int frame = 0; frame < 120 && layer->state == GAME_SHOOTING; ++frame) runtime.step();
+
+        EXPECT_EQ(runtime.audio().countEffects(c.sound), 1u) << c.sound;
+        EXPECT_EQ(at(2, 5), nullptr) << c.sound;
+        EXPECT_EQ(shot->getRowCol(), nullptr) << c.sound;
+        runtime.advance(3.0f);
+        // Every bubble left in the board node is one the board knows.
+        for (fz::Node* child : layer->bar->getChildren()) {
+            auto* bubble = dynamic_cast<Bubble*>(child);
+            if (!bubble) continue;
+            RowCol* cell = bubble->getRowCol();
+            ASSERT_NE(cell, nullptr) << c.sound << ": a bubble in no cell, type " << bubble->getBType();
+            EXPECT_EQ(at(cell->row, cell->col), bubble) << c.sound;
+        }
+        fz::Director::getInstance()->end();
+    }
+}
+
+// A bubble may appear in the landing cell while the shot flies (a poisoned
+// bubble's offspring): the shot takes the nearest free neighbour instead,
+// or bursts when there is none, and never covers that bubble.
+TEST_F(Settling, AShotNeverSettlesOverABubbleInItsCell) {
+    for (bool neighboursFull : {false, true}) {
+        BoardText board = withKeptCandy().put(0, 4, BUBBLE_COLOR_2).put(1, 4, BUBBLE_COLOR_3);
+        // Every neighbour of (1, 4) but (0, 4).
+        if (neighboursFull)
+            for (auto cell : {std::make_pair(1, 3), std::make_pair(1, 5), std::make_pair(2, 5), std::make_pair(0, 5),
+                              std::make_pair(2, 4)})
+                board.put(cell.first, cell.second, BUBBLE_COLOR_1);
+        open(40, board);
+        Bubble* occupant = at(1, 4);
+        settle(BUBBLE_COLOR_5, 1, 4, {0, 4});
+        Bubble* shot = layer->shootBubble;
+        shot->retain();
+        EXPECT_EQ(at(1, 4), occupant) << neighboursFull;
+        if (neighboursFull) {
+            EXPECT_EQ(shot->getRowCol(), nullptr);
+            runtime.advance(1.0f);
+            EXPECT_EQ(shot->getParent(), nullptr);
+        } else {
+            RowCol* cell = shot->getRowCol();
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(at(cell->row, cell->col), shot);
+            EXPECT_EQ(shot->getPosition(), centreOf(cell->row, cell->col));
+            RowCol occupied(1, 4);
+            RowColList around = BubbleManager::getAround(&occupied);
+            EXPECT_TRUE(std::any_of(around.begin(), around.end(), [cell](RowCol* n) {
+                return n->row == cell->row && n->col == cell->col;
+            })) << "settled in (" << cell->row << ", " << cell->col << ")";
+        }
+        shot->release();
+        fz::Director::getInstance()->end();
+    }
 }
 
 // A special shot that finds nothing neither breaks nor builds the combo, and

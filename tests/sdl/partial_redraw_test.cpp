@@ -2,7 +2,7 @@
 // redraw gives: a scene changes one thing after another (aiming dots move, a
 // rotated sprite turns, sprites fade, come, go and change texture, a label
 // changes its text) and after every frame the window is compared with the
-// same frame drawn from scratch.
+// same frame drawn from scratch, also on a screen short enough for side bars.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -208,7 +208,7 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
     EXPECT_TRUE(fz::Director::getInstance()->getRenderer().damage().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, PartialRedraw, ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}),
+INSTANTIATE_TEST_SUITE_P(Windows, PartialRedraw, ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}, WindowSize{800, 1000}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

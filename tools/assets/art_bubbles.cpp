@@ -241,6 +241,7 @@ void sphereShading(cairo_t* cr, double cx, double cy, double r) {
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
+    cairo_pattern_destroy(shade);
     cairo_arc(cr, cx, cy, r - 0.75, 0, 2 * M_PI);
     setColor(cr, hex(0x000000, 0.45));
     cairo_set_line_width(cr, 1.5);
@@ -395,7 +396,7 @@ void paintBubble(cairo_t* cr, int type, double cx, double cy, double r) {
             smallArrow(cr, cx + r * 0.72, cy, r * 0.18, 0);
             break;
         case 12:
-            cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+            cairo_arc(cr, cx, cy, r - 1, 0, 2 * M_PI);
             setColor(cr, hex(0xe9ffe0, 0.55));
             cairo_fill_preserve(cr);
             setColor(cr, hex(0x58b848, 0.9));
@@ -423,7 +424,7 @@ void paintBubble(cairo_t* cr, int type, double cx, double cy, double r) {
             cairo_stroke(cr);
             break;
         }
-        case 14: bombBall(cr, cx, cy, r); break;
+        case 14: bombBall(cr, cx, cy + r * 0.12, r * 0.85); break;  // room for the spark
         case 15:
             glossySphere(cr, cx, cy, r, bubbleColor(15));
             flamePath(cr, cx, cy + r * 0.05, r * 0.72);
@@ -462,9 +463,10 @@ void drawBurstPiece(Book& book, int type) {
                        cairo_fill(cr);
                        cairo_pattern_destroy(glow);
                        if (type == 0) {
-                           // Also the aiming dot: a solid core that reads on any background.
-                           cairo_arc(cr, CENTER, CENTER, 15, 0, 2 * M_PI);
-                           fillStroke(cr, hex(0xffffff), hex(0x2a4a7a, 0.7), 3);
+                           // Also the aiming dot, shown at a third to a half of its size:
+                           // a white core in a dark rim reads on every season's sky.
+                           cairo_arc(cr, CENTER, CENTER, 17, 0, 2 * M_PI);
+                           fillStroke(cr, hex(0xffffff), hex(0x1c2f55), 8);
                        }
                    }));
 }
@@ -584,7 +586,10 @@ void drawOverlays(Book& book) {
     book.file(draw("bubble/poison.png", 64, 64, [](cairo_t* cr, double w, double h) {
         paintPoison(cr, w / 2, h / 2, RADIUS);
     }));
-    book.file(draw("bubble/shield.png", 72, 72, [](cairo_t* cr, double, double) {
+    // The prop button shows this picture cut to its first 61 x 61 pixels, so it
+    // is no larger than a bubble and the ring lies on the bubble's rim.
+    book.file(draw("bubble/shield.png", BUBBLE_SIZE, BUBBLE_SIZE, [](cairo_t* cr, double w, double) {
+        cairo_scale(cr, w / 72, w / 72);
         double cx = 36, cy = 36;
         cairo_arc(cr, cx, cy, 34, 0, 2 * M_PI);
         cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 26, cx, cy, 35);
@@ -678,7 +683,7 @@ void fireFrame(Book& book, int frame) {
 void blueFrame(Book& book, int frame) {
     book.file(draw("particle/blue_effect/" + std::to_string(frame) + ".png", 128, 128, [frame](cairo_t* cr, double w, double h) {
         double t = frame / 6.0;
-        double r = 14 + 46 * t, alpha = 1.0 - t * 0.85;
+        double r = 14 + 42 * t, alpha = 1.0 - t * 0.85;
         cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
         setColor(cr, hex(0x6ad4ff, 0.9 * alpha));
         cairo_set_line_width(cr, 10 * (1 - t) + 2);
@@ -689,7 +694,7 @@ void blueFrame(Book& book, int frame) {
         cairo_stroke(cr);
         for (int i = 0; i < 8; ++i) {
             double a = i * M_PI / 4 + t;
-            double d = r * (0.6 + 0.5 * t);
+            double d = r * (0.6 + 0.4 * t);
             starPath(cr, w / 2 + d * std::cos(a), h / 2 + d * std::sin(a), 7 * (1 - t * 0.5), 2, 4);
             setColor(cr, hex(0xe0f7ff, alpha));
             cairo_fill(cr);

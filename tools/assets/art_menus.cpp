@@ -189,7 +189,7 @@ void drawListFrames(Book& book) {
         book.frame(LIST_ATLAS, draw(numbered("levelssecondpage", p), 150, 40,
                                     [p](cairo_t* cr, double w, double h) { dots(cr, 3, p, w, h); }));
     book.frame(LIST_ATLAS, draw("levelsfirstlock.png", 180, 210, [](cairo_t* cr, double w, double h) {
-        padlock(cr, w / 2, h / 2 + 10, 170);
+        padlock(cr, w / 2, h / 2 - 8, 170);
     }));
     for (int n = 0; n < 4; ++n)
         book.frame(LIST_ATLAS, draw(numbered("levelssecondstar", n), 130, 46, [n](cairo_t* cr, double, double) {

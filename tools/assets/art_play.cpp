@@ -209,28 +209,55 @@ void paintLandscape(cairo_t* cr, int index, double w, double h) {
     cairo_pattern_destroy(veil);
 }
 
-Picture digitPicture(const std::string& name, char digit, double height, const Color& fill, const Color& outline) {
+namespace {
+
+// The digit's outline as the current path, squeezed sideways by `narrow`
+// around x = 0, with its glyph box centred on y.
+void digitPath(cairo_t* cr, const std::string& text, double y, double size, double narrow) {
+    useFont(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_save(cr);
+    cairo_scale(cr, narrow, 1);
+    cairo_new_path(cr);
+    cairo_move_to(cr, -e.width / 2 - e.x_bearing, y - e.y_bearing - e.height / 2);
+    cairo_text_path(cr, text.c_str());
+    cairo_restore(cr);  // the path stays, so strokes below are not squeezed
+}
+
+}  // namespace
+
+Picture digitPicture(const std::string& name, char digit, double height, const Color& fill, const Color& outline,
+                     double narrow, double outlineShare) {
     std::string text(1, digit);
-    double size = height * 1.15, stroke = height * 0.09;
+    double stroke = height * outlineShare, size = height * 1.15;
     double width;
     {
         Picture probe = draw("", 1, 1, [](cairo_t*, double, double) {});
         cairo_t* cr = cairo_create(probe.surface.get());
-        width = textWidth(cr, text, size);
+        useFont(cr, size);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, "0", &e);
+        double room = height - 2 * stroke - 2;  // a thick outline must not reach the edges
+        if (e.height > room) size *= room / e.height;
+        width = textWidth(cr, text, size) * narrow;
         cairo_destroy(cr);
     }
     int w = static_cast<int>(std::ceil(width + stroke * 2 + 2));
     return draw(name, w, static_cast<int>(height), [&](cairo_t* cr, double pw, double ph) {
-        outlinedText(cr, text, pw / 2, ph / 2, size, fill, outline, stroke);
+        cairo_translate(cr, pw / 2, 0);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        digitPath(cr, text, ph / 2, size, narrow);
+        setColor(cr, outline);
+        cairo_set_line_width(cr, stroke * 2);
+        cairo_stroke_preserve(cr);
+        setColor(cr, fill);
+        cairo_fill(cr);
         // A top sheen gives the digits their candy look.
-        useFont(cr, size);
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, text.c_str(), &e);
         cairo_save(cr);
-        cairo_move_to(cr, pw / 2 - e.width / 2 - e.x_bearing, ph / 2 - e.y_bearing - e.height / 2);
-        cairo_text_path(cr, text.c_str());
+        digitPath(cr, text, ph / 2, size, narrow);
         cairo_clip(cr);
-        cairo_rectangle(cr, 0, 0, pw, ph * 0.45);
+        cairo_rectangle(cr, -pw, 0, 2 * pw, ph * 0.45);
         setColor(cr, hex(0xffffff, 0.35));
         cairo_fill(cr);
         cairo_restore(cr);
@@ -273,10 +300,11 @@ void drawHeader(Book& book, int i) {
         cairo_close_path(cr);
         softShadow(cr, 3, 0.4);
         glossyFill(cr, 0, h - 4, s.accent, 3);
-        // Level badge behind the level number (number centre at y 50).
-        cairo_arc(cr, 50, 50, 38, 0, 2 * M_PI);
+        // Level badge behind the level number (centred on x 50), wide enough
+        // for three digits.
+        roundRect(cr, 4, 11, 92, 78, 39);
         softShadow(cr, 2, 0.3);
-        glossyFill(cr, 12, 88, s.wood, 3);
+        glossyFill(cr, 11, 89, s.wood, 3);
         // Score and candy slots.
         roundRect(cr, 306, 30, 160, 44, 22);
         setColor(cr, hex(0x000000, 0.25));
@@ -331,19 +359,19 @@ void drawCannonBottom(Book& book, int i) {
     book.frame(PLAY_ATLAS, draw(numbered("cannon_bottom_", i), 190, 150, [&](cairo_t* cr, double w, double) {
         double cx = w / 2, cy = 75;
         // A base that the cannon turns in: a half ring under the bubble and a plinth.
-        cairo_move_to(cr, cx - 92, 146);
-        cairo_line_to(cr, cx - 70, cy + 22);
-        cairo_line_to(cr, cx + 70, cy + 22);
-        cairo_line_to(cr, cx + 92, 146);
+        cairo_move_to(cr, cx - 86, 138);
+        cairo_line_to(cr, cx - 66, cy + 22);
+        cairo_line_to(cr, cx + 66, cy + 22);
+        cairo_line_to(cr, cx + 86, 138);
         cairo_close_path(cr);
         softShadow(cr, 3, 0.4);
-        glossyFill(cr, cy + 22, 146, s.wood, 3);
+        glossyFill(cr, cy + 22, 138, s.wood, 3);
         cairo_arc(cr, cx, cy, 50, 0.05 * M_PI, 0.95 * M_PI);
         cairo_arc_negative(cr, cx, cy, 38, 0.95 * M_PI, 0.05 * M_PI);
         cairo_close_path(cr);
         glossyFill(cr, cy, cy + 50, s.accent2, 2.5);
         for (int k = -2; k <= 2; ++k) {
-            cairo_arc(cr, cx + k * 32, 128, 5, 0, 2 * M_PI);
+            cairo_arc(cr, cx + k * 30, 122, 5, 0, 2 * M_PI);
             setColor(cr, hex(0xffffff, 0.7));
             cairo_fill(cr);
         }
@@ -398,13 +426,23 @@ void drawSmallPlayFrames(Book& book, int i) {
         setColor(cr, hex(0x000000, 0.3));
         cairo_fill(cr);
     }));
-    book.frame(PLAY_ATLAS, draw(numbered("specialbg_", i), 76, 62, [&](cairo_t* cr, double w, double h) {
-        roundRect(cr, 3, 3, w - 6, h - 7, 16);
+    // The button's body is the lower 62 px; above it the picture leaves room
+    // for the count badge under the count label, centred at (13, 59) from the
+    // bottom left.
+    book.frame(PLAY_ATLAS, draw(numbered("specialbg_", i), 76, 76, [&](cairo_t* cr, double w, double h) {
+        double top = h - 62;
+        roundRect(cr, 3, top + 3, w - 6, 55, 16);
         softShadow(cr, 2, 0.35);
-        glossyFill(cr, 3, h - 4, lighter(s.accent, 0.15), 2.5);
+        glossyFill(cr, top + 3, h - 4, lighter(s.accent, 0.15), 2.5);
         cairo_arc(cr, 37.5, h - 28, 23, 0, 2 * M_PI);
         setColor(cr, hex(0xffffff, 0.35));
         cairo_fill(cr);
+        cairo_arc(cr, 14.5, h - 59, 11.5, 0, 2 * M_PI);
+        setColor(cr, hex(0x3a1450));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
     }));
     for (int side = 0; side < 2; ++side) {
         std::string name = numbered(side == 0 ? "boder_left_" : "boder_right_", i);
@@ -446,10 +484,13 @@ void drawSharedPlayFrames(Book& book) {
     }));
 }
 
+// Scores float up from neighbouring bubbles and pile up on a win, so their
+// digits are narrow and wear a thick dark outline that keeps each number
+// apart from the one it overlaps.
 void drawScoreDigits(Book& book) {
     for (int d = 0; d < 10; ++d)
         book.frame(SCORE_ATLAS, digitPicture(numbered("score_number_", d), char('0' + d), 40, hex(0xffe14a),
-                                             hex(0x8a3b00)));
+                                             hex(0x2a0c00), 0.62, 0.11));
 }
 
 }  // namespace

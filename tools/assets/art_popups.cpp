@@ -2,6 +2,7 @@
 // buying pop-ups (shopping/), the tips (tip/) and the editor's button.
 // Sprite positions in the game are bottom-up; cairo draws top-down, so a
 // position (x, y) inside a picture of height H is drawn at (x, H - y).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -218,22 +219,22 @@ void drawPauseButtons(Book& book) {
     for (const Pill& p : pills) book.file(pillLabelButton(p.name, 340, 116, hex(p.color), p.text, 54));
     for (int off = 0; off < 2; ++off) {
         Color base = off ? hex(0x9aa3ad) : hex(0xffb020);
-        book.file(roundIconButton(off ? "pause/sound_s.png" : "pause/sound.png", 104, 4, base,
+        book.file(roundIconButton(off ? "pause/sound_s.png" : "pause/sound.png", 104, 8, base,
                                   [off](cairo_t* cr, double x, double y, double s, const Color& e) {
                                       iconSpeaker(cr, x, y, s, e);
                                       if (off) slash(cr, x, y, s);
                                   }));
         Color musicBase = off ? hex(0x9aa3ad) : hex(0xb05cff);
-        book.file(roundIconButton(off ? "pause/music_s.png" : "pause/music.png", 104, 4, musicBase,
+        book.file(roundIconButton(off ? "pause/music_s.png" : "pause/music.png", 104, 8, musicBase,
                                   [off](cairo_t* cr, double x, double y, double s, const Color& e) {
                                       iconNote(cr, x, y, s, e);
                                       if (off) slash(cr, x, y, s);
                                   }));
     }
-    book.file(roundIconButton("pause/help.png", 104, 4, hex(0x2fc6d8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+    book.file(roundIconButton("pause/help.png", 104, 8, hex(0x2fc6d8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
         outlinedText(cr, "?", x, y, s * 1.2, hex(0xffffff), e, 4);
     }));
-    book.file(roundIconButton("pause/pause.png", 72, 3, hex(0xff5fa8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+    book.file(roundIconButton("pause/pause.png", 72, 6, hex(0xff5fa8), [](cairo_t* cr, double x, double y, double s, const Color& e) {
         roundRect(cr, x - s * 0.32, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
         roundRect(cr, x + s * 0.1, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
         whiteIcon(cr, e);
@@ -246,21 +247,21 @@ void drawPauseButtons(Book& book) {
         cairo_fill(cr);
     }));
     book.file(draw("pause/star_border.png", 172, 44, [](cairo_t* cr, double, double) {
-        roundRect(cr, 3, 16, 166, 24, 12);
+        roundRect(cr, 4, 16.5, 164, 23, 11.5);
         setColor(cr, hex(0x000000, 0.0));
         cairo_fill_preserve(cr);
         setColor(cr, hex(0x7a3a00));
-        cairo_set_line_width(cr, 5);
+        cairo_set_line_width(cr, 4);
         cairo_stroke_preserve(cr);
         setColor(cr, hex(0xffffff));
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        for (double x : {6 + 160 / 3.0, 6 + 320 / 3.0, 158.0}) goldStar(cr, x, 14, 11, true);
+        for (double x : {6 + 160 / 3.0, 6 + 320 / 3.0, 156.0}) goldStar(cr, x, 15, 10, true);
     }));
 }
 
 void drawShopButtons(Book& book) {
-    book.file(roundIconButton("shopping/close.png", 72, 3, hex(0xff4a4a), [](cairo_t* cr, double x, double y, double s, const Color& e) {
+    book.file(roundIconButton("shopping/close.png", 72, 6, hex(0xff4a4a), [](cairo_t* cr, double x, double y, double s, const Color& e) {
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, M_PI / 4);
@@ -279,6 +280,20 @@ void drawShopButtons(Book& book) {
         crossPath(cr, w / 2, h / 2, 16, 5);
         setColor(cr, hex(0xffffff));
         cairo_fill(cr);
+    }));
+    book.file(draw("bg/editor_header.png", 720, 110, [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h - 6);
+        softShadow(cr, 3, 0.4);
+        verticalGradient(cr, 0, h - 6, hex(0x4a5468), hex(0x2e3444));
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, h - 9, w, 3);
+        setColor(cr, hex(0x2f9bff));
+        cairo_fill(cr);
+        cairo_arc(cr, 50, h - 55, 36, 0, 2 * M_PI);  // behind the level label at (50, 55)
+        glossyFill(cr, h - 91, h - 19, hex(0x2f9bff), 3);
+        outlinedText(cr, "Level editor", 110, h - 68, 40, hex(0xffffff), hex(0x1a1e28), 3, Align::LEFT);
+        outlinedText(cr, "Tap a cell to place, drag to scroll", 112, h - 32, 22, hex(0xb8c4d8), hex(0xffffff), 0,
+                     Align::LEFT);
     }));
     book.file(draw("button.png", 120, 56, [](cairo_t* cr, double w, double h) { pillButton(cr, 3, 3, w - 6, h - 8, hex(0x2f9bff)); }));
     book.file(draw("shopping/my_coins.png", 340, 110, [](cairo_t* cr, double w, double h) {
@@ -300,7 +315,7 @@ struct Description {
 
 void drawDescriptions(Book& book) {
     const Description all[7] = {
-        {"shopping/description_add.png", 1, "Bubbles", "Eight more shots", "to finish the level."},
+        {"shopping/description_add.png", 1, "Out of shots!", "Get 8 more shots", "to finish the level."},
         {"shopping/description_colorful.png", 16, "Colorful", "Takes the colour", "of the bubble it hits."},
         {"shopping/description_shield.png", -1, "Shield", "Stops poison from", "spreading on this shot."},
         {"shopping/description_bomb.png", 14, "Bomb", "Blasts every bubble", "within two cells."},
@@ -319,7 +334,7 @@ void drawDescriptions(Book& book) {
                 paintBubble(cr, 5, 95, h / 2, 52);
                 cairo_save(cr);
                 cairo_translate(cr, 95 - 62, h / 2 - 62);
-                cairo_scale(cr, 124 / 72.0, 124 / 72.0);
+                cairo_scale(cr, 124 / 61.0, 124 / 61.0);
                 for (const Picture& p : book.files)
                     if (p.name == "bubble/shield.png") {
                         cairo_set_source_surface(cr, p.surface.get(), 0, 0);
@@ -330,7 +345,8 @@ void drawDescriptions(Book& book) {
                 paintBubble(cr, dsc.icon, 95, h / 2, 58);
                 if (dsc.icon == 1) outlinedText(cr, "+8", 95, h / 2 + 44, 40, hex(0xffffff), hex(0x1d6e25), 4);
             }
-            outlinedText(cr, dsc.title, 176, 62, 46, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
+            double titleSize = std::min(46.0, 46.0 * (w - 196) / textWidth(cr, dsc.title, 46));
+            outlinedText(cr, dsc.title, 176, 62, titleSize, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
             label(cr, dsc.line1, 176, 122, 23, Align::LEFT);
             label(cr, dsc.line2, 176, 156, 23, Align::LEFT);
         }));
@@ -339,7 +355,8 @@ void drawDescriptions(Book& book) {
 void drawShopPanels(Book& book) {
     book.file(draw("shopping/bg_single.png", 540, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
-        outlinedText(cr, "Shop", 90, h - 473, 40, hex(0xff7a1a), hex(0xffffff), 3);
+        // Shared by the prop and the shot pop-ups; the description below says what is sold.
+        outlinedText(cr, "Buy for", 190, h - 473, 38, hex(0xff7a1a), hex(0xffffff), 3, Align::RIGHT);
         textPlate(cr, 285, h - 473, "8888", 32);  // price label at (285, 473)
         coinIcon(cr, 224, h - 473, 20);
         warningPlate(cr, 250, h - 130, "You have not enough coins!", 35);
@@ -401,17 +418,76 @@ void drawShopPanels(Book& book) {
     }));
 }
 
-void callout(cairo_t* cr, double x, double y, double w, double h, double tipX, double tipY) {
-    roundRect(cr, x, y, w, h, 26);
-    cairo_move_to(cr, (x + tipX) / 2 + w * 0.15, y + h / 2);
-    cairo_line_to(cr, tipX, tipY);
-    cairo_line_to(cr, (x + tipX) / 2 + w * 0.3, y + h / 2);
+// The pointer's base sits on the side of the bubble that faces the tip, so
+// it never runs through the text; outlines are stroked first and the fill
+// laid over them, which hides the seam where pointer and bubble meet.
+void calloutPath(cairo_t* cr, double x, double y, double w, double h, double tipX, double tipY) {
+    const double radius = 26, halfBase = 13;
+    roundRect(cr, x, y, w, h, radius);
+    double outX = std::max(x - tipX, tipX - (x + w)), outY = std::max(y - tipY, tipY - (y + h));
+    auto along = [&](double v, double from, double length) {
+        return std::clamp(v, from + radius + halfBase, from + length - radius - halfBase);
+    };
+    if (outX > outY) {
+        double edge = tipX < x ? x : x + w, by = along(tipY, y, h);
+        cairo_move_to(cr, edge, by - halfBase);
+        cairo_line_to(cr, tipX, tipY);
+        cairo_line_to(cr, edge, by + halfBase);
+    } else {
+        double edge = tipY < y ? y : y + h, bx = along(tipX, x, w);
+        cairo_move_to(cr, bx - halfBase, edge);
+        cairo_line_to(cr, tipX, tipY);
+        cairo_line_to(cr, bx + halfBase, edge);
+    }
     cairo_close_path(cr);
+}
+
+void callout(cairo_t* cr, double x, double y, double w, double h, double tipX, double tipY) {
+    calloutPath(cr, x, y, w, h, tipX, tipY);
     softShadow(cr, 4, 0.35);
-    setColor(cr, hex(0xfffdf4));
-    cairo_fill_preserve(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     setColor(cr, hex(0xff8a3d));
-    cairo_set_line_width(cr, 4);
+    cairo_set_line_width(cr, 8);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xfffdf4));
+    cairo_fill(cr);
+}
+
+// A hand pointing up with its index finger, seen from the back: the other
+// three fingers curled into the palm beside it and the thumb across the front.
+void handPiece(cairo_t* cr, const Color& skin, double outline) {
+    setColor(cr, skin);
+    cairo_fill_preserve(cr);
+    setColor(cr, hex(0x8a4a2a));
+    cairo_set_line_width(cr, outline);
+    cairo_stroke(cr);
+}
+
+void pointingHand(cairo_t* cr) {
+    const Color skin = hex(0xffd9b8), shade = hex(0xf2c29c);
+    roundRect(cr, 22, 62, 68, 60, 22);  // palm
+    softShadow(cr, 3, 0.35);
+    handPiece(cr, skin, 3.5);
+    double knuckles[3][4] = {{44, 56, 20, 30}, {62, 60, 18, 28}, {77, 66, 15, 24}};
+    for (auto& k : knuckles) {
+        roundRect(cr, k[0], k[1], k[2], k[3], k[2] / 2);
+        handPiece(cr, shade, 3);
+    }
+    roundRect(cr, 22, 6, 24, 78, 12);  // index finger
+    handPiece(cr, skin, 3.5);
+    roundRect(cr, 27, 10, 14, 11, 5);  // its nail
+    setColor(cr, hex(0xffffff, 0.8));
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 30, 96);
+    cairo_rotate(cr, -0.55);
+    roundRect(cr, -11, -30, 22, 46, 11);  // thumb
+    cairo_restore(cr);
+    handPiece(cr, skin, 3.5);
+    cairo_move_to(cr, 40, 110);
+    cairo_curve_to(cr, 52, 114, 66, 114, 78, 108);
+    setColor(cr, hex(0x8a4a2a, 0.5));
+    cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
 }
 
@@ -476,40 +552,21 @@ void drawTips(Book& book) {
         label(cr, "bubbles beside one 3 times to break it.", w / 2, 356, 27);
     }));
     book.file(draw("tip/tip_yellow_stone.png", 330, 150, [](cairo_t* cr, double w, double h) {
-        callout(cr, 40, 30, w - 46, h - 40, 4, 4);
+        callout(cr, 40, 30, w - 48, h - 42, 8, 8);
         label(cr, "Stones hold up", 40 + (w - 46) / 2, 72, 30);
         label(cr, "the bubbles! Tap on.", 40 + (w - 46) / 2, 110, 26);
     }));
     book.file(draw("tip/tip_swap_bubble.png", 250, 120, [](cairo_t* cr, double w, double h) {
-        callout(cr, 6, 6, w - 12, h - 40, w - 50, h - 2);
+        callout(cr, 8, 8, w - 16, h - 42, w - 50, h - 8);
         label(cr, "Tap the cannon", w / 2, 36, 28);
         label(cr, "to swap bubbles", w / 2, 66, 24);
     }));
     book.file(draw("tip/tip_long_press.png", 360, 120, [](cairo_t* cr, double w, double h) {
-        callout(cr, 6, 6, w - 50, h - 16, w - 4, h / 2);
+        callout(cr, 8, 8, w - 52, h - 20, w - 8, h / 2);
         label(cr, "Hold and drag", (w - 44) / 2, 42, 30);
         label(cr, "to aim, let go to shoot", (w - 44) / 2, 80, 24);
     }));
-    book.file(draw("tip/tip_finger.png", 100, 130, [](cairo_t* cr, double, double) {
-        // A pointing hand: finger up, fist below.
-        roundRect(cr, 36, 8, 24, 70, 12);
-        roundRect(cr, 18, 56, 64, 62, 22);
-        softShadow(cr, 3, 0.35);
-        setColor(cr, hex(0xffd9b8));
-        cairo_fill_preserve(cr);
-        setColor(cr, hex(0x8a4a2a));
-        cairo_set_line_width(cr, 3.5);
-        cairo_stroke(cr);
-        for (int k = 0; k < 3; ++k) {
-            cairo_move_to(cr, 30 + k * 16, 70);
-            cairo_line_to(cr, 30 + k * 16, 86);
-        }
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
-        roundRect(cr, 40, 12, 16, 12, 5);
-        setColor(cr, hex(0xffffff, 0.8));
-        cairo_fill(cr);
-    }));
+    book.file(draw("tip/tip_finger.png", 100, 130, [](cairo_t* cr, double, double) { pointingHand(cr); }));
 }
 
 }  // namespace

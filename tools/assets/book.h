@@ -32,8 +32,10 @@ Color bubbleColor(int type);
 
 // A season's landscape filling (0, 0, w, h): sky, sun or snow, hills.
 void paintLandscape(cairo_t* cr, int seasonIndex, double w, double h);
-// Chunky outlined digits of `height`, each as wide as its glyph.
-Picture digitPicture(const std::string& name, char digit, double height, const Color& fill, const Color& outline);
+// Chunky outlined digits of `height`, each as wide as its glyph squeezed to
+// `narrow` of its width; the outline is `outlineShare` of the height.
+Picture digitPicture(const std::string& name, char digit, double height, const Color& fill, const Color& outline,
+                     double narrow = 1.0, double outlineShare = 0.09);
 
 void drawBubbles(Book& book);     // bubble/ and the effect pictures of particle/
 void drawPlayScene(Book& book);   // bg/playbg atlas, bg/bg_%d.jpg, score digits, header art

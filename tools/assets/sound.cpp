@@ -15,6 +15,7 @@ namespace sound {
 namespace {
 
 constexpr int RATE = 44100;
+constexpr double EFFECT_RMS = 0.2, MUSIC_RMS = 0.14, PEAK_CEILING = 0.8;
 using Buffer = std::vector<float>;
 
 enum class Wave { SINE, SQUARE, TRIANGLE, SAW, PULSE };
@@ -77,11 +78,36 @@ void bell(Buffer& b, double at, double f, double amp, double dur = 0.6) {
 
 double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-void normalise(Buffer& b, double peak) {
-    float m = 0;
-    for (float s : b) m = std::max(m, std::abs(s));
-    if (m <= 0) return;
-    for (float& s : b) s = static_cast<float>(std::tanh(s / m * 1.2) / std::tanh(1.2) * peak);
+double rms(const Buffer& b) {
+    double sum = 0;
+    for (float s : b) sum += double(s) * s;
+    return b.empty() ? 0 : std::sqrt(sum / b.size());
+}
+
+// A soft limiter: transparent for quiet samples, bending loud ones under
+// `ceiling` so no sample reaches it.
+float limited(double s, double ceiling) { return static_cast<float>(ceiling * std::tanh(s / ceiling)); }
+
+// Brings a sound to `targetRms`, its peaks held under `ceiling`. The limiter
+// lowers the loudness of spiky sounds, so the gain is found by bisection on
+// the limited result. Effects of every shape thus play equally loud.
+void matchLoudness(Buffer& b, double targetRms, double ceiling) {
+    double level = rms(b);
+    if (level <= 0) return;
+    auto loudnessAt = [&](double gain) {
+        double sum = 0;
+        for (float s : b) {
+            double v = limited(s * gain, ceiling);
+            sum += v * v;
+        }
+        return std::sqrt(sum / b.size());
+    };
+    double low = 0, high = 8 * targetRms / level;
+    for (int step = 0; step < 40; ++step) {
+        double mid = (low + high) / 2;
+        (loudnessAt(mid) < targetRms ? low : high) = mid;
+    }
+    for (float& s : b) s = limited(s * low, ceiling);
 }
 
 Buffer shoot() {
@@ -207,39 +233,74 @@ Buffer win() {
     return b;
 }
 
-// A cheerful loop: 12 bars at 120 bpm (24 s), C - G - Am - F three times.
-Buffer music() {
+// The background loop: 48 bars at 120 bpm (96 s), six sections of eight bars
+// so the player hears a tune go somewhere before it comes round again.
+struct Chord {
+    int root;      // semitones from A4
+    int tones[3];  // the triad, semitones from A4
+};
+const Chord C_MAJOR{-9, {-9, -5, -2}}, G_MAJOR{-2, {-2, 2, 5}}, A_MINOR{0, {0, 3, 7}}, F_MAJOR{-4, {-4, 0, 3}},
+    E_MINOR{-5, {-5, -2, 2}}, D_MINOR{-7, {-7, -4, 0}};
+
+struct Section {
+    Chord chords[8];
+    int melody[8];   // the lead's chord-tone indices (0..2, 3 = the octave) per eighth
+    int lift;        // semitones added to the lead
+    bool drums, arpeggio;
+};
+
+const Section SECTIONS[6] = {
+    {{C_MAJOR, G_MAJOR, A_MINOR, F_MAJOR, C_MAJOR, G_MAJOR, A_MINOR, F_MAJOR}, {2, 1, 0, 1, 2, 2, 1, 0}, 0, true, true},
+    {{A_MINOR, F_MAJOR, C_MAJOR, G_MAJOR, A_MINOR, F_MAJOR, C_MAJOR, G_MAJOR}, {0, 1, 2, 3, 2, 1, 2, 0}, 0, true, true},
+    {{F_MAJOR, G_MAJOR, E_MINOR, A_MINOR, D_MINOR, G_MAJOR, C_MAJOR, C_MAJOR}, {3, 2, 1, 2, 0, 1, 2, 1}, 12, false, true},
+    {{C_MAJOR, G_MAJOR, A_MINOR, F_MAJOR, C_MAJOR, G_MAJOR, A_MINOR, F_MAJOR}, {0, 2, 1, 2, 3, 2, 1, 2}, 0, true, false},
+    {{A_MINOR, F_MAJOR, C_MAJOR, G_MAJOR, D_MINOR, F_MAJOR, G_MAJOR, G_MAJOR}, {2, 3, 2, 1, 0, 1, 2, 3}, 0, true, true},
+    {{F_MAJOR, G_MAJOR, C_MAJOR, A_MINOR, F_MAJOR, D_MINOR, G_MAJOR, G_MAJOR}, {1, 2, 3, 2, 1, 0, 1, 2}, 0, true, true},
+};
+
+int leadNote(const Chord& chord, int index) { return index == 3 ? chord.tones[0] + 12 : chord.tones[index]; }
+
+void musicBar(Buffer& b, double t0, const Section& section, int barInSection, int barInLoop) {
     const double beat = 0.5;
-    const int bars = 12;
-    Buffer b(samples(bars * 4 * beat), 0.0f);
-    const int roots[4] = {-9, -2, 0, -4};  // C4 G4 A4 F4 relative to A4
-    const int chordTones[4][3] = {{-9, -5, -2}, {-2, 2, 5}, {0, 3, 7}, {-4, 0, 3}};
-    const int melodyShape[8] = {2, 1, 0, 1, 2, 2, 1, 0};
-    for (int bar = 0; bar < bars; ++bar) {
-        int c = bar % 4;
-        double t0 = bar * 4 * beat;
-        for (int e = 0; e < 8; ++e) {  // bass in eighths
-            int n = roots[c] - 24 + (e % 2 ? 12 : 0);
-            tone(b, t0 + e * beat / 2, beat / 2 - 0.01, note(n), note(n), Wave::TRIANGLE, 0.35, 3);
-        }
+    const Chord& chord = section.chords[barInSection];
+    for (int e = 0; e < 8; ++e) {  // bass in eighths
+        int n = chord.root - 24 + (e % 2 ? 12 : 0);
+        tone(b, t0 + e * beat / 2, beat / 2 - 0.01, note(n), note(n), Wave::TRIANGLE, 0.35, 3);
+    }
+    if (section.arpeggio)
         for (int s = 0; s < 16; ++s) {  // arpeggio in sixteenths
-            int n = chordTones[c][s % 3] + 12;
+            int n = chord.tones[(s + barInSection) % 3] + 12;
             tone(b, t0 + s * beat / 4, beat / 4 - 0.01, note(n), note(n), Wave::PULSE, 0.07, 14);
         }
-        for (int e = 0; e < 8; ++e) {  // lead
-            bool rest = (bar % 2 == 1 && e >= 6);
-            if (rest) continue;
-            int idx = melodyShape[(e + bar) % 8];
-            int n = chordTones[c][idx] + 12 + ((bar / 4) == 1 && e % 4 == 3 ? 2 : 0);
-            double len = (e == 7 || e == 3) ? beat : beat / 2;
-            tone(b, t0 + e * beat / 2, len - 0.02, note(n), note(n), Wave::SQUARE, 0.16, 2.5, 0.01);
-        }
-        for (int e = 0; e < 8; ++e) {  // hats and kick
-            noise(b, t0 + e * beat / 2 + beat / 4, 0.04, 0.95, 0.9, e % 2 ? 0.08 : 0.05, 60, 100 + bar * 8 + e);
-            if (e % 2 == 0) tone(b, t0 + e * beat / 2, 0.12, 130, 45, Wave::SINE, 0.45, 20);
-        }
+    else
+        for (int h = 0; h < 2; ++h)  // held chords in half notes
+            for (int n : chord.tones) tone(b, t0 + h * 2 * beat, 2 * beat - 0.02, note(n), note(n), Wave::TRIANGLE, 0.08, 1.2, 0.03);
+    for (int e = 0; e < 8; ++e) {  // lead
+        if (barInSection % 2 == 1 && e >= 6) continue;  // a breath every other bar
+        int n = leadNote(chord, section.melody[(e + barInSection) % 8]) + 12 + section.lift;
+        double len = (e == 7 || e == 3) ? beat : beat / 2;
+        tone(b, t0 + e * beat / 2, len - 0.02, note(n), note(n), section.lift ? Wave::TRIANGLE : Wave::SQUARE,
+             section.lift ? 0.22 : 0.16, 2.5, 0.01);
     }
-    b.resize(samples(bars * 4 * beat));  // exact loop length: tails are cut, not wrapped
+    for (int e = 0; e < 8; ++e) {  // hats and kick
+        double hat = section.drums ? (e % 2 ? 0.08 : 0.05) : 0.03;
+        noise(b, t0 + e * beat / 2 + beat / 4, 0.04, 0.95, 0.9, hat, 60, 100 + barInLoop * 8 + e);
+        if (section.drums ? e % 2 == 0 : e % 4 == 0) tone(b, t0 + e * beat / 2, 0.12, 130, 45, Wave::SINE, 0.45, 20);
+    }
+}
+
+Buffer music() {
+    const double barLength = 2.0;
+    const int barsPerSection = 8, sections = 6;
+    const size_t loop = samples(sections * barsPerSection * barLength);
+    Buffer b(loop, 0.0f);
+    for (int s = 0; s < sections; ++s)
+        for (int bar = 0; bar < barsPerSection; ++bar)
+            musicBar(b, (s * barsPerSection + bar) * barLength, SECTIONS[s], bar, s * barsPerSection + bar);
+    // Notes ringing past the end continue at the start, as they would when
+    // the loop comes round, so the join has no seam.
+    for (size_t i = loop; i < b.size(); ++i) b[i - loop] += b[i];
+    b.resize(loop);
     return b;
 }
 
@@ -320,7 +381,9 @@ bool writeAll(const std::string& resDir, const std::string& lame, const std::str
         workers.emplace_back([&, i] {
             const Job& job = all[i];
             Buffer b = job.make();
-            normalise(b, job.name == "audio/background_music.mp3" ? 0.6 : 0.85);
+            bool isMusic = job.name == "audio/background_music.mp3";
+            // The encoders overshoot peaks slightly, hence the ceiling's margin below full scale.
+            matchLoudness(b, isMusic ? MUSIC_RMS : EFFECT_RMS, PEAK_CEILING);
             fs::path target = fs::path(resDir) / job.name;
             if (endsWith(job.name, ".wav")) {
                 if (!writeWav(target.string(), b)) failures[i] = "cannot write " + target.string();

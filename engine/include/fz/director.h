@@ -42,6 +42,9 @@ public:
     // leaves the stage and is destroyed then.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
+    // A replacement was asked for and takes over at the start of the next
+    // frame; the running scene takes no touches meanwhile.
+    bool isReplacementPending() const { return nextScene_ != nullptr; }
 
     Scheduler* getScheduler() const { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
@@ -105,7 +108,9 @@ private:
 };
 
 // The new scene slides in from the left over `duration` seconds, pushing
-// nothing: the old scene stays still beneath it until replaced.
+// nothing: the old scene stays still beneath it until replaced. A slide-in
+// hands its scene over only while it is still the running scene and no newer
+// replacement is waiting, so the scene asked for last is the one that stays.
 class TransitionSlideInL : public Scene {
 public:
     static TransitionSlideInL* create(float duration, Scene* scene);

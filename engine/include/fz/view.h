@@ -11,6 +11,9 @@ namespace fz {
 
 enum class ResolutionPolicy {
     // The design width is kept; the height follows the screen's aspect ratio.
+    // A screen that would show less than the requested height keeps the
+    // requested design size instead, fitted to the screen's height between
+    // side bars.
     FIXED_WIDTH,
 };
 
@@ -30,8 +33,12 @@ public:
     const Size& getFrameSize() const { return frameSize_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignResolutionSize() const { return designSize_; }
-    // FIXED_WIDTH: (design width, int(frame height / scale)).
+    // FIXED_WIDTH: (design width, int(frame height / scale)), or the requested
+    // design size on a screen too short for it.
     Size getVisibleSize() const { return designSize_; }
+    // Where the design area lies in the frame, in pixels from the top left;
+    // the frame beyond it (side bars on short screens) shows no scene.
+    Rect getViewport() const;
     float getScaleX() const { return scale_; }
     float getScaleY() const { return scale_; }
     const std::string& getTitle() const { return title_; }
@@ -47,6 +54,7 @@ private:
     Size requestedDesign_;
     Size designSize_;
     float scale_ = 1.0f;
+    float viewportX_ = 0.0f;  // the left side bar's width in pixels
 };
 
 }  // namespace fz

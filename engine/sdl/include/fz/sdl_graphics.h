@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "fz/platform.h"
 #include "fz/types.h"
 
@@ -18,7 +20,6 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
-struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace fz::sdl {
@@ -88,10 +89,13 @@ private:
     bool createRenderer();
     // Window pixels per design point: text is rasterised at this density.
     float pixelsPerPoint() const;
+    SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
     SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
     void releaseRecord(TextureRecord& record);
-    void placeVertices(const Renderer& renderer, float outputHeight);
+    float pixelX(float designX) const;
+    float pixelY(float designY) const;
+    void placeVertices(const Renderer& renderer);
     void drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor);
     void drawBatch(const Renderer::Batch& batch, std::size_t firstQuad, const std::vector<Renderer::QuadRecord>& quads,
                    const SDL_Rect* area);
@@ -105,7 +109,7 @@ private:
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height);
     void drawCopy(const CopyPlan& plan, const TextureRecord& record);
     bool canKeepPicture() const;
-    std::vector<SDL_Rect> damagedPixels(const Renderer& renderer, const Size& output) const;
+    std::vector<SDL_Rect> damagedPixels(const Renderer& renderer) const;
     void saveScreenshot();
 
     SDL_Window* window_ = nullptr;
@@ -113,7 +117,7 @@ private:
     bool softwareRenderer_ = false;
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
-    float outputHeight_ = 0.0f;    // of the frame being drawn
+    SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
     std::size_t partialFrames_ = 0;
