@@ -391,8 +391,8 @@ void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
         if (found != textures_.end()) record = &found->second;
     }
     const std::size_t firstPosition = firstQuad * 6;
-    // Quads that can be copied are; the rest (rotated, flipped, tinted,
-    // faded) go as triangles, everything in drawing order.
+    // Quads that can be copied are; the rest (turned, flipped, or cut
+    // between texels) go as triangles, everything in drawing order.
     std::size_t runStart = 0, runLength = 0;
     auto drawRun = [&] {
         drawTriangles(texture, record, vertices.data(), runStart, runLength, firstPosition + runStart);

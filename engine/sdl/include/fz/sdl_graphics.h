@@ -57,8 +57,7 @@ public:
     // The window's picture was lost (exposed, resized): the next frame is
     // drawn whole.
     void repaintAll() { pictureKept_ = false; }
-    // Frames that repainted only the areas that changed, and the pixels they
-    // repainted in all.
+    // Frames that repainted only the areas that changed.
     std::size_t partialFrames() const { return partialFrames_; }
 
 private:
