@@ -375,7 +375,10 @@ void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const
 struct SdlGraphics::CopyPlan {
     SDL_Texture* texture = nullptr;
     SDL_Rect source{}, target{};
-    Color4B color;  // tint and opacity
+    Color4B color;        // tint and opacity
+    bool turned = false;  // then drawn turned by `angle` about the centre of `turnedTarget`
+    double angle = 0.0;   // degrees, clockwise on screen
+    SDL_FRect turnedTarget{};
 };
 
 void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
@@ -439,9 +442,13 @@ void SdlGraphics::drawTriangles(SDL_Texture* texture, const TextureRecord* recor
 }
 
 // A quad as an upright rectangle in window pixels with its texture window.
+// A quad as a rectangle in window pixels, upright or turned about its
+// centre, with its texture window.
 struct SdlGraphics::ScreenQuad {
-    float left, top, right, bottom;
-    float u0, v0, u1, v1;  // at left/top and right/bottom
+    float left, top;  // upright: where it goes
+    float width, height, centreX, centreY;
+    float angle;           // degrees, clockwise on screen
+    float u0, v0, u1, v1;  // at the picture's left/top and right/bottom
 };
 
 namespace {
@@ -473,7 +480,32 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
         tv = v[i].texCoord.y, seenV = true;
     }
     if (!(seenU0 && seenU1 && seenV0 && seenV1) || quad.u0 >= quad.u1 || quad.v0 >= quad.v1) return false;
-    quad.left = left, quad.right = right, quad.top = top, quad.bottom = bottom;
+    quad.left = left, quad.top = top, quad.width = right - left, quad.height = bottom - top;
+    return true;
+}
+
+// True when the quad is an unflipped rectangle of one colour turned by some
+// angle, its corners in the order the core makes them (bottom left, bottom
+// right, top right; top left last).
+template <typename Quad>
+bool readTurnedQuad(const float* xy, const Vertex* v, Quad& quad) {
+    for (int i = 1; i < 6; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    const float x0 = xy[0], y0 = xy[1], x1 = xy[2], y1 = xy[3], x2 = xy[4], y2 = xy[5], x3 = xy[10], y3 = xy[11];
+    const float acrossX = x1 - x0, acrossY = y1 - y0, upX = x3 - x0, upY = y3 - y0;
+    quad.width = std::hypot(acrossX, acrossY), quad.height = std::hypot(upX, upY);
+    if (quad.width < 1.0f || quad.height < 1.0f) return false;
+    // Square corners, the fourth corner where the other three put it, not mirrored.
+    if (std::fabs(acrossX * upX + acrossY * upY) > 0.01f * quad.width * quad.height) return false;
+    if (std::fabs(x1 + upX - x2) > 0.1f || std::fabs(y1 + upY - y2) > 0.1f) return false;
+    if (acrossX * upY - acrossY * upX >= 0.0f) return false;
+    const Vec2 bottomLeft = v[0].texCoord, bottomRight = v[1].texCoord, topRight = v[2].texCoord, topLeft = v[5].texCoord;
+    if (!(bottomLeft.x == topLeft.x && bottomRight.x == topRight.x && bottomLeft.y == bottomRight.y &&
+          topLeft.y == topRight.y && bottomLeft.x < bottomRight.x && topLeft.y < bottomLeft.y))
+        return false;
+    quad.u0 = topLeft.x, quad.v0 = topLeft.y, quad.u1 = bottomRight.x, quad.v1 = bottomRight.y;
+    quad.centreX = (x0 + x2) / 2, quad.centreY = (y0 + y2) / 2;
+    quad.angle = std::atan2(acrossY, acrossX) * 180.0f / static_cast<float>(M_PI);
     return true;
 }
 
@@ -492,20 +524,21 @@ int wholeTexel(float at) {
 bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices,
                            std::size_t firstPosition, CopyPlan& plan) {
     ScreenQuad quad;
-    if (!readUprightQuad(&positions_[2 * firstPosition], vertices, quad)) return false;
+    const float* xy = &positions_[2 * firstPosition];
+    plan.turned = !readUprightQuad(xy, vertices, quad);
+    if (plan.turned && !readTurnedQuad(xy, vertices, quad)) return false;
     plan.color = vertices[0].color;
     const float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
-    const float width = quad.right - quad.left, height = quad.bottom - quad.top;
-    // Snapped to whole pixels, so the software renderer copies without scaling.
+    // Upright, snapped to whole pixels, so the software renderer copies without scaling.
     plan.target = SDL_Rect{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)),
-                           static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+                           static_cast<int>(std::lround(quad.width)), static_cast<int>(std::lround(quad.height))};
     if (plan.target.w <= 0 || plan.target.h <= 0) return false;
 
     plan.texture = texture;
     int pictureWidth = record.width, pictureHeight = record.height;
-    bool asDrawn = std::fabs(width - sourceWidth) <= 0.75f && std::fabs(height - sourceHeight) <= 0.75f;
-    bool atDensity = std::fabs(width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
-                     std::fabs(height / sourceHeight - pixelsPerPoint_) * sourceHeight <= 0.5f;
+    bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
+    bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
+                     std::fabs(quad.height / sourceHeight - pixelsPerPoint_) * sourceHeight <= 0.5f;
     if (!asDrawn && atDensity) {
         const ScaledCopy* copy = densityCopy(record);
         if (!copy) return false;
@@ -519,17 +552,25 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         const ScaledCopy* copy = pieceCopy(record, piece, plan.target.w, plan.target.h);
         if (!copy) return false;
         plan.texture = copy->texture;
+        pictureWidth = pictureHeight = 0;
         plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
-        return true;
     }
-    SDL_Rect& source = plan.source;
-    source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * pictureWidth)),
-                      static_cast<int>(std::lround(quad.v0 * pictureHeight)), 0, 0};
-    source.w = static_cast<int>(std::lround(quad.u1 * pictureWidth)) - source.x;
-    source.h = static_cast<int>(std::lround(quad.v1 * pictureHeight)) - source.y;
-    if (source.w <= 0 || source.h <= 0 || std::abs(source.w - plan.target.w) > 1 || std::abs(source.h - plan.target.h) > 1)
-        return false;
-    plan.target.w = source.w, plan.target.h = source.h;
+    if (pictureWidth > 0) {
+        SDL_Rect& source = plan.source;
+        source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * pictureWidth)),
+                          static_cast<int>(std::lround(quad.v0 * pictureHeight)), 0, 0};
+        source.w = static_cast<int>(std::lround(quad.u1 * pictureWidth)) - source.x;
+        source.h = static_cast<int>(std::lround(quad.v1 * pictureHeight)) - source.y;
+        if (source.w <= 0 || source.h <= 0 || std::abs(source.w - plan.target.w) > 1 ||
+            std::abs(source.h - plan.target.h) > 1)
+            return false;
+        plan.target.w = source.w, plan.target.h = source.h;
+    }
+    if (plan.turned) {
+        plan.angle = quad.angle;
+        plan.turnedTarget = SDL_FRect{quad.centreX - plan.target.w / 2.0f, quad.centreY - plan.target.h / 2.0f,
+                                      static_cast<float>(plan.target.w), static_cast<float>(plan.target.h)};
+    }
     return true;
 }
 
@@ -539,13 +580,22 @@ void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     if (tinted) {
         SDL_SetTextureColorMod(plan.texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(plan.texture, color.a);
-        if (record.opaque && color.a != 255) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+    // Turned, even an opaque picture leaves its corners to the background.
+    bool blendOpaque = record.opaque && (plan.turned || color.a != 255);
+    if (blendOpaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_BLEND);
+    if (plan.turned) {
+        // Sampled as the triangle rasteriser samples, at a fraction of its cost.
+        SDL_SetTextureScaleMode(plan.texture, SDL_ScaleModeNearest);
+        SDL_RenderCopyExF(renderer_, plan.texture, &plan.source, &plan.turnedTarget, plan.angle, nullptr, SDL_FLIP_NONE);
+        SDL_SetTextureScaleMode(plan.texture, SDL_ScaleModeLinear);
+    } else {
+        SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+    }
+    if (blendOpaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_NONE);
     if (!tinted) return;
     SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(plan.texture, 255);
-    if (record.opaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_NONE);
 }
 
 // The picture, or a piece of it, stretched to `width` x `height` pixels.
