@@ -116,7 +116,9 @@ TEST_F(AssetTree, EveryListedFileExistsInItsFormat) {
             ASSERT_TRUE(fz::headless::readPictureSize(bytes, w, h)) << "not a PNG or JPEG";
             EXPECT_EQ(endsWith(e.name, ".jpg"), startsWith(bytes, "\xff\xd8")) << "format differs from extension";
             EXPECT_FALSE(fz::isPackedTexture(bytes)) << "plain pictures must not be packed";
-            if (e.width) EXPECT_EQ(std::make_pair(w, h), std::make_pair(e.width, e.height));
+            if (e.width) {
+                EXPECT_EQ(std::make_pair(w, h), std::make_pair(e.width, e.height));
+            }
         } else if (e.kind == "sound") {
             EXPECT_TRUE(soundMatchesExtension(e.name, bytes));
         } else if (e.kind == "font") {
@@ -139,7 +141,9 @@ TEST_F(AssetTree, AtlasesUnpackAndHoldEveryListedFrameAtItsSize) {
         EXPECT_GE(r.origin.y, 0);
         EXPECT_LE(r.origin.x + r.size.width, atlas.textureWidth);
         EXPECT_LE(r.origin.y + r.size.height, atlas.textureHeight);
-        if (e.width) EXPECT_EQ(std::make_pair(int(r.size.width), int(r.size.height)), std::make_pair(e.width, e.height));
+        if (e.width) {
+            EXPECT_EQ(std::make_pair(int(r.size.width), int(r.size.height)), std::make_pair(e.width, e.height));
+        }
     }
 }
 
