@@ -208,9 +208,14 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 // Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
 // format the scaler works in) for pre-scaled copies.
 SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    // As ARGB the textures match the window's own layout, which SDL blends
+    // onto it fastest; decoded pictures often come with red and blue swapped.
+    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    bool opaque = keepPixels && isOpaque(surface, argb);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
+        if (argb) SDL_FreeSurface(argb);
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -218,8 +223,7 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
     TextureRecord& record = textures_[texture];
     record.width = surface->w;
     record.height = surface->h;
-    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    record.opaque = keepPixels && isOpaque(surface, argb);
+    record.opaque = opaque;
     record.source = softwareRenderer_ ? argb : nullptr;
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
