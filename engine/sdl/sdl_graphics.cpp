@@ -205,6 +205,12 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 
 }  // namespace
 
+// The software renderer copies upright quads pixel for pixel from copies
+// scaled beforehand with filtering, and its triangles sample the nearest
+// texel; turned copies sample as the triangles do, at a fraction of their
+// cost. Other renderers filter as they draw.
+SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
+
 // Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
 // format the scaler works in) for pre-scaled copies.
 SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
@@ -219,7 +225,7 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture, scaleMode());
     TextureRecord& record = textures_[texture];
     record.width = surface->w;
     record.height = surface->h;
@@ -589,10 +595,7 @@ void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     bool blendOpaque = record.opaque && (plan.turned || color.a != 255);
     if (blendOpaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_BLEND);
     if (plan.turned) {
-        // Sampled as the triangle rasteriser samples, at a fraction of its cost.
-        SDL_SetTextureScaleMode(plan.texture, SDL_ScaleModeNearest);
         SDL_RenderCopyExF(renderer_, plan.texture, &plan.source, &plan.turnedTarget, plan.angle, nullptr, SDL_FLIP_NONE);
-        SDL_SetTextureScaleMode(plan.texture, SDL_ScaleModeLinear);
     } else {
         SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
     }
@@ -611,6 +614,7 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
+    SDL_SetTextureScaleMode(texture, scaleMode());
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return ScaledCopy{texture, width, height};
 }

@@ -75,6 +75,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_RENDER_DRIVER", "software", 0);
+        // As in the game, where the renderer is chosen without a hint: draw
+        // calls are queued and run together.
+        setenv("SDL_RENDER_BATCHING", "1", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         IMG_Init(IMG_INIT_PNG);
         ASSERT_EQ(TTF_Init(), 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <SDL_rect.h>
+#include <SDL_render.h>
 
 #include "fz/platform.h"
 #include "fz/types.h"
@@ -90,6 +91,7 @@ private:
     float pixelsPerPoint() const;
     SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
+    SDL_ScaleMode scaleMode() const;
     SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
