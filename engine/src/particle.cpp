@@ -199,7 +199,11 @@ void ParticleSystem::emitForStep(float dt) {
 void ParticleSystem::emitOne() {
     const ParticleConfig& c = config_;
     Particle p;
-    p.position = Vec2(c.sourcePositionVariance.x * randomMinus1To1(), c.sourcePositionVariance.y * randomMinus1To1());
+    // One draw per statement: the order of a call's arguments is the
+    // compiler's choice, and x86-64 and arm64 compilers choose differently.
+    float offsetX = c.sourcePositionVariance.x * randomMinus1To1();
+    float offsetY = c.sourcePositionVariance.y * randomMinus1To1();
+    p.position = Vec2(offsetX, offsetY);
     p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * randomMinus1To1());
     float radians = (c.angle + c.angleVariance * randomMinus1To1()) * kPi / 180.0f;
     float speed = c.speed + c.speedVariance * randomMinus1To1();

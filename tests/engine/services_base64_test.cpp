@@ -11,7 +11,9 @@ struct Vector {
 
 TEST(Base64, Rfc4648VectorsBothWays) {
     const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+                              // bytes above 127: char is signed on x86-64, unsigned on arm64
+                              {"\xfb\xff\x80", "+/+A"}};
     for (const Vector& v : vectors) {
         EXPECT_EQ(fz::base64Encode(v.plain), v.encoded) << v.plain;
         std::string decoded = "stale";

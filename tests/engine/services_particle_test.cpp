@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include "fz/director.h"
 #include "fz/layer.h"
 #include "fz/particle.h"
 #include "fz/random.h"
+#include "fz/renderer.h"
 #include "services_fixture.h"
 
 namespace services_test {
@@ -150,6 +153,38 @@ TEST_F(ParticleSystemTest, StoppedSystemLetsLivingParticlesFinish) {
     runtime->advance(0.35f);
     EXPECT_EQ(system->getParticleCount(), 0u);
     EXPECT_FALSE(system->isActive());
+}
+
+// The spawn offset takes the first draw for x and the next for y on every
+// machine, so a seeded spray lands alike on the desktop and the phone.
+TEST_F(ParticleSystemTest, ASeededSprayPlacesItsFirstParticleAlikeEverywhere) {
+    writeRes("particle/spark.png", asString(tinyPng(8, 8)));
+    writeRes("particle/still.plist", plistDict(R"(
+        <key>maxParticles</key><integer>1</integer> <key>duration</key><real>-1</real>
+        <key>emissionRate</key><real>1000</real> <key>lifespan</key><real>10</real>
+        <key>angleVariance</key><real>0</real> <key>speed</key><real>0</real>
+        <key>speedVariance</key><real>0</real> <key>sourceVarianceX</key><real>100</real>
+        <key>sourceVarianceY</key><real>10</real> <key>startSize</key><real>2</real>
+        <key>endSize</key><real>2</real> <key>texture</key><string>spark.png</string>)"));
+    fz::ParticleSystem* system = fz::ParticleSystem::create("particle/still.plist");
+    ASSERT_NE(system, nullptr);
+    system->setRandomSeed(0x2545F491u);
+    system->update(1.0f / 60);
+    ASSERT_EQ(system->getParticleCount(), 1u);
+
+    fz::Renderer renderer;
+    renderer.beginFrame(fz::Rect(-1000, -1000, 2000, 2000));
+    system->draw(renderer, fz::Transform::identity(), 255);
+    renderer.endFrame();
+    ASSERT_EQ(renderer.quadCount(), 1u);
+    fz::Vec2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const fz::Vertex& v : renderer.batches().at(0).vertices) {
+        low = fz::Vec2(std::min(low.x, v.position.x), std::min(low.y, v.position.y));
+        high = fz::Vec2(std::max(high.x, v.position.x), std::max(high.y, v.position.y));
+    }
+    // 100 and 10 times the first two draws of the seed, 0.758933 and 0.0906511.
+    EXPECT_NEAR((low.x + high.x) / 2, 75.89328f, 1e-3);
+    EXPECT_NEAR((low.y + high.y) / 2, 0.9065112f, 1e-3);
 }
 
 TEST_F(ParticleSystemTest, MissingOrDamagedDescriptionGivesNullWithOneLine) {

@@ -79,6 +79,20 @@ TEST_F(Aim, AWallCutsTheStepAndMirrorsTheRest) {
     for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(layer->dotList[k]->getPosition(), layer->pathList[3 * k]->point);
 }
 
+// Every step rounds as written, one operation at a time: a compiler that fuses
+// a step's multiply and add (on arm64 it may) shifts each point by a hair,
+// and this aim, whose 25th point comes within 49.9998 of the bubble, would
+// stop one step later on the phone than on the desktop.
+TEST_F(Aim, ANearMissStopsAtTheSamePointOnEveryMachine) {
+    put(7, 1, BUBBLE_COLOR_2);
+    aimAt(fz::Vec2(161.62890625f, 848));
+    ASSERT_EQ(layer->pathList.size(), 25u);
+    EXPECT_EQ(layer->pathList[23]->point, fz::Vec2(0x1.65fdd6p+7f, -0x1.ab34p+8f));
+    EXPECT_EQ(last()->point, fz::Vec2(0x1.57adcp+7f, -0x1.944b8p+8f));
+    ASSERT_NE(layer->collidedRowCol, nullptr);
+    EXPECT_EQ(*layer->collidedRowCol, RowCol(7, 1));
+}
+
 TEST_F(Aim, TheEndIsTrimmedOutOfPlainBubblesButNotOutOfOnesTheShotTakesOver) {
     struct Case {
         int row, col;

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 const std::string TOOL = std::string(FZ_BINARY_DIR) + "/bin/fizzlepop-tool";
 
 int runTool(const std::string& arguments) {
-    int status = std::system((TOOL + " " + arguments + " >/dev/null 2>&1").c_str());
+    const std::string emulator = FZ_TEST_EMULATOR;
+    const std::string launcher = emulator.empty() ? std::string() : emulator + " ";
+    int status = std::system((launcher + TOOL + " " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

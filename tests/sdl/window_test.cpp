@@ -361,12 +361,13 @@ protected:
         std::vector<std::string> args = {program, "--data-dir", options_.dataDir, "--screenshot",
                                          options_.screenshotPath, "--frames", "30"};
         args.insert(args.end(), extra.begin(), extra.end());
+        if (const std::string emulator = FZ_TEST_EMULATOR; !emulator.empty()) args.insert(args.begin(), emulator);
         pid_t child = fork();
         if (child == 0) {
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(args[0].c_str(), argv.data());
             _exit(127);
         }
         int status = 0;

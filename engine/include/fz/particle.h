@@ -48,6 +48,8 @@ public:
     const ParticleConfig& getConfig() const { return config_; }
     void stopSystem();
     void resetSystem();
+    // The same seed (not zero) gives the same spray; each system gets its own.
+    void setRandomSeed(uint32_t seed) { randomState_ = seed; }
 
     void onEnter() override;
     void update(float dt) override;
