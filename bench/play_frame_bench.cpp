@@ -64,11 +64,11 @@ std::string fullBoard() {
 class PlayWorld {
 public:
     PlayWorld(int width, int height) : runtime_(options(width, height)) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // as the host: the window's own pixels
+        setenv("SDL_RENDER_BATCHING", "1", 0);           // as the game, whose renderer is chosen unhinted
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            setenv("SDL_RENDER_DRIVER", "software", 0);
-            setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // as the host: the window's own pixels
-            setenv("SDL_RENDER_BATCHING", "1", 0);           // as the game, whose renderer is chosen unhinted
             if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
             IMG_Init(IMG_INIT_PNG);
         }
