@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fz/random.h"
 #include "fz/sdl_host.h"
+#include "play/level_result.h"
 #include "shell/launch_options.h"
 
 // The game's exported entry point. Its argument is the host's native
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
             return fz::sdl::kExitUsage;
         case fz::sdl::ParseOutcome::RUN: break;
     }
+    // A recorded script says which level and seed it was played from.
+    if (!fz::sdl::applyScriptHeader(options, error)) {
+        std::fprintf(stderr, "fizzlepop: %s\n", error.c_str());
+        return fz::sdl::kExitUsage;
+    }
     // The game has four seasons of 48 levels.
     constexpr int kLevelCount = 192;
     if (options.level > kLevelCount) {
@@ -33,5 +40,16 @@ int main(int argc, char** argv) {
     }
     if (options.level > 0) launchOptions().playLevel = options.level - 1;
     launchOptions().editor = options.editor;
-    return fz::sdl::runHost(options, [] { fizzlepop_start(nullptr); });
+    const unsigned seed = options.seed;
+    // Seeded right before the start call, as the bot does, so that the game's
+    // draws are the same in both.
+    auto start = [seed] {
+        fz::Random::seed(seed);
+        fizzlepop_start(nullptr);
+    };
+    // Tells scripts how the last level played went.
+    auto report = [scripted = options.isScripted()] {
+        if (scripted) std::printf("%s\n", describeLevelResult(lastLevelResult()).c_str());
+    };
+    return fz::sdl::runHost(options, start, report);
 }

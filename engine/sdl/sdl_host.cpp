@@ -5,10 +5,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "fz/animation.h"
 #include "fz/application.h"
 #include "fz/director.h"
 #include "fz/event.h"
@@ -113,13 +115,15 @@ public:
     Host(const HostOptions& options, std::vector<ScriptedTouch> script)
         : options_(options), script_(std::move(script)), graphics_(sharedGraphics()), audio_(sharedAudio()) {}
 
-    int run(const std::function<void()>& startCall) {
+    int run(const std::function<void()>& startCall, const std::function<void()>& atEnd) {
         SdlLibraries libraries;
         if (!libraries.start(options_.renderer)) return kExitFailure;
         audio_.open();
         installPlatform();
         setUpFiles();
         int result = launch(startCall) ? loop() : kExitFailure;
+        if (atEnd) atEnd();
+        if (!writeRecording() && result == kExitOk) result = kExitFailure;
         tearDown();
         return result;
     }
@@ -199,6 +203,7 @@ private:
                 director->markDirty();  // the last frame is drawn even if nothing changed
             }
             director->mainLoop(frameStep(start - previous));
+            framesRun_ = frame;
             previous = start;
             if (last) return screenshotResult();
             if (options_.frames == 0) waitForNextFrame(start);
@@ -208,7 +213,7 @@ private:
 
     float frameStep(double elapsed) const {
         auto interval = static_cast<float>(Director::getInstance()->getAnimationInterval());
-        if (options_.isScripted()) return interval;
+        if (options_.hasFixedStep()) return interval;
         return std::clamp(static_cast<float>(elapsed), 0.0f, kLongestStep);
     }
 
@@ -343,7 +348,24 @@ private:
         }
     }
 
-    void dispatch(ScriptedTouch::Phase phase, const Vec2& location) {
+    // A recorded touch is delivered at the point its script line gives back,
+    // so the replay sees the very same numbers.
+    static float asWritten(float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+        return std::strtof(text, nullptr);
+    }
+
+    void dispatch(ScriptedTouch::Phase phase, const Vec2& where) {
+        Vec2 location = where;
+        if (!options_.recordPath.empty()) {
+            location = Vec2(asWritten(where.x), asWritten(where.y));
+            ScriptedTouch touch;
+            touch.frame = framesRun_ + 1;
+            touch.phase = phase;
+            touch.location = location;
+            recorded_.push_back(touch);
+        }
         lastTouch_ = location;
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         switch (phase) {
@@ -354,10 +376,30 @@ private:
         Director::getInstance()->markDirty();
     }
 
+    bool writeRecording() const {
+        if (options_.recordPath.empty()) return true;
+        ScriptHeader header;
+        header.hasSeed = true;
+        header.seed = options_.seed;
+        header.level = options_.level;
+        header.frames = framesRun_;
+        std::ofstream out(options_.recordPath, std::ios::binary | std::ios::trunc);
+        out << formatInputScript(header, recorded_);
+        out.close();
+        if (out) return true;
+        std::fprintf(stderr, "record \"%s\": cannot write it\n", options_.recordPath.c_str());
+        return false;
+    }
+
     void tearDown() {
+        // Quitting (the window closed, SIGTERM, which SDL turns into a quit)
+        // passes through the background first, as on a phone, so whatever
+        // screen is showing the game writes what changed.
+        if (Application* application = Application::getInstance()) application->applicationDidEnterBackground();
         // Ending the director destroys the running scenes, whose destructors save.
         Director::getInstance()->end();
         delete Application::getInstance();
+        AnimationCache::getInstance().removeAll();
         TextureCache::getInstance().removeAllTextures();
         SpriteFrameCache::getInstance().removeAllSpriteFrames();
         AutoreleasePool::current().clear();
@@ -368,6 +410,8 @@ private:
     HostOptions options_;
     std::vector<ScriptedTouch> script_;
     std::size_t nextScripted_ = 0;
+    int framesRun_ = 0;
+    std::vector<ScriptedTouch> recorded_;
     SdlGraphics& graphics_;
     SdlAudio& audio_;
     bool quit_ = false;
@@ -382,11 +426,12 @@ private:
 
 SdlGraphics& hostGraphics() { return sharedGraphics(); }
 
-int runHost(const HostOptions& options, const std::function<void()>& startCall) {
+int runHost(const HostOptions& options, const std::function<void()>& startCall,
+            const std::function<void()>& atEnd) {
     std::vector<ScriptedTouch> script;
     if (!options.inputPath.empty() && !readScript(options.inputPath, script)) return kExitUsage;
     Host host(options, std::move(script));
-    return host.run(startCall);
+    return host.run(startCall, atEnd);
 }
 
 }  // namespace fz::sdl

@@ -116,7 +116,7 @@ void Director::mainLoop(float dt) {
     if (!animating_) return;
     if (nextScene_) setNextScene();
     scheduler_->update(dt);
-    if (frameDirty_) drawScene();
+    if (frameDirty_ && drawing_) drawScene();
     AutoreleasePool::current().clear();
 }
 
@@ -152,6 +152,7 @@ void Director::end() {
     AutoreleasePool::current().clear();
     animating_ = true;
     frameDirty_ = true;
+    drawing_ = true;
     framesDrawn_ = 0;
 }
 

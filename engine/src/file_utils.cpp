@@ -1,5 +1,6 @@
 #include "fz/file_utils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,21 +50,51 @@ bool readWholeFile(const std::string& path, Container& out) {
 }
 
 // A rename is only durable once the directory entry itself reached the disk.
-void syncDirectory(const std::string& directory) {
+void syncDirectoryEntries(const std::string& directory) {
     FILE* dir = std::fopen(directory.c_str(), "r");
     if (!dir) return;
     fsync(fileno(dir));
     std::fclose(dir);
 }
 
-bool writeAndSync(const std::string& content, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t written = ::write(fd, content.data() + done, content.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A fresh file under a name nobody else holds: mkstemp creates it with
+// O_EXCL, so a link planted under a predictable name cannot redirect the
+// write. Empty when it cannot be created.
+std::string writeFreshFileBeside(const std::string& target, const std::string& content) {
+    std::string name = target + ".XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd < 0) return "";
+    bool ok = fchmod(fd, 0644) == 0;
+    ok = writeAll(fd, content) && ok;
+    ok = fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return name;
+    std::remove(name.c_str());
+    return "";
+}
+
+// Relative directories are taken against the current directory once, so
+// that reads through the search paths and writes meet the same folder.
+std::string absoluteDirectory(const std::string& directory) {
+    if (directory.empty() || isAbsolute(directory)) return directory;
+    std::string current(4096, '\0');
+    if (!getcwd(&current[0], current.size())) return directory;
+    current.resize(std::char_traits<char>::length(current.c_str()));
+    std::string relative = directory;
+    while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+    if (relative == ".") relative.clear();
+    return withTrailingSlash(current) + relative;
 }
 
 }  // namespace
@@ -108,7 +139,7 @@ void FileUtils::setSearchPathAlias(const std::string& relativePath, const std::s
 }
 
 void FileUtils::setWritablePath(const std::string& directory) {
-    writablePath_ = withTrailingSlash(directory);
+    writablePath_ = withTrailingSlash(absoluteDirectory(directory));
     if (!writablePath_.empty() && !createDirectory(writablePath_)) {
         log("cannot create the writable directory %s", writablePath_.c_str());
     }
@@ -179,18 +210,21 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
 
 bool FileUtils::writeStringToFile(const std::string& content, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
-    std::string temporary = fullPath + ".tmp";
-    if (!writeAndSync(content, temporary) || std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+    std::string temporary = writeFreshFileBeside(fullPath, content);
+    if (temporary.empty()) return false;
+    if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
-    syncDirectory(directoryOf(fullPath));
+    syncDirectoryEntries(directoryOf(fullPath));
     return true;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
+
+void FileUtils::syncDirectory(const std::string& directory) const { syncDirectoryEntries(directory); }
 
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) return false;

@@ -25,11 +25,17 @@ fz::Vec2 BubbleManager::getPostionByRowCol(const RowCol* cell) {
 }
 
 RowCol* BubbleManager::getRowColByPostion(const fz::Vec2& position) {
+    int row = 0;
+    int col = 0;
+    cellIndexOfPosition(position, row, col);
+    return RowCol::create(row, col);
+}
+
+void BubbleManager::cellIndexOfPosition(const fz::Vec2& position, int& row, int& col) {
     // Casting to int truncates toward zero, so a point up to about one cell
     // beyond the top or left edge still lands in row or column 0.
-    int row = static_cast<int>((-static_cast<double>(position.y) - kRadius) / kRowPitch + 0.5);
-    int col = static_cast<int>((position.x - rowShift(row) * kRadius - kRadius) / kDiameter + 0.5);
-    return RowCol::create(row, col);
+    row = static_cast<int>((-static_cast<double>(position.y) - kRadius) / kRowPitch + 0.5);
+    col = static_cast<int>((position.x - rowShift(row) * kRadius - kRadius) / kDiameter + 0.5);
 }
 
 bool BubbleManager::isValidPos(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }

@@ -25,6 +25,8 @@ public:
     // can lie off the board (row -1, column 11 ...): test with isValidPos
     // before indexing the board.
     static RowCol* getRowColByPostion(const fz::Vec2& position);
+    // The same cell as plain numbers, for searches that must not allocate.
+    static void cellIndexOfPosition(const fz::Vec2& position, int& row, int& col);
     // Row first.
     static bool isValidPos(int row, int col);
 

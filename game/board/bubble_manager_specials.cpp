@@ -3,6 +3,9 @@
 // included, and switch poison off so that nothing they destroy spreads.
 #include "board/bubble_manager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "board/row_col.h"
 #include "fz/action.h"
 #include "fz/animation.h"
@@ -23,6 +26,9 @@ constexpr int kBombRadius = 2;
 constexpr int kPoisonOffspring = 3;
 constexpr float kBulletInterval = 0.2f;
 constexpr int kBulletPoints = 30;
+// Leftover shots beyond this many score at once instead of flying: a level
+// may leave any number of shots, and one action per shot would never end.
+constexpr int kMostBulletsFlown = 50;
 
 float uniform() { return static_cast<float>(fz::Random::next()) * kRandScale; }
 
@@ -202,7 +208,13 @@ void BubbleManager::generateBubble(RowCol* from, BUBBLE_TYPE) {
 }
 
 void BubbleManager::shootAllBulletList() {
-    const int shots = playLayer->shotCount;
+    const int left = std::max(playLayer->shotCount, 0);
+    const int shots = std::min(left, kMostBulletsFlown);
+    if (left > shots) {
+        long long unflown = static_cast<long long>(left - shots) * kBulletPoints;
+        playLayer->addScore(static_cast<int>(std::min<long long>(unflown, INT_MAX)));
+        playLayer->shotLabel->setString(fz::stringFormat("%d", shots));
+    }
     playLayer->bulletCount = shots;
     if (shots == 0) {
         showGameOverLater(1.0f);

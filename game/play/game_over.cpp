@@ -1,5 +1,6 @@
 // The result screen and the shake of its star pops.
 #include "play/game_over.h"
+#include "play/level_result.h"
 
 #include <cstdlib>
 #include <string>
@@ -84,6 +85,11 @@ bool GameOver::init() {
     // the highest).
     addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
     recordScore();
+    recordLevelResult({current_game_level + 1, true, outcome.won, starNum, playLayer->getScore(), playLayer->shotCount,
+                       playLayer->candyTotal - playLayer->candyCount, playLayer->candyTotal});
+    // The result is on disk before it is on screen: a phone may end the game
+    // at any moment from here on without running a destructor.
+    store->saveData();
     scoreLabel = addPanelText(fz::stringFormat("%d", playLayer->getScore()), 40, 100, 16);
     rewardLabel = addPanelText("0", 40, 170, -86);
     addStars();

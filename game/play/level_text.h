@@ -13,6 +13,8 @@ constexpr int LEVEL_ROWS = 100;
 constexpr int LEVEL_COLS = 11;
 // The largest cell code; 33 is a bare candy marker that no editor writes.
 constexpr int LEVEL_MAX_CODE = 33;
+// A level text longer than this is damaged: no level comes near it.
+constexpr std::size_t LEVEL_TEXT_LIMIT = 1024 * 1024;
 
 // One thing in the text that was not used as written. row / col are board
 // indices counted from 0, or -1 where the repair concerns no cell.
@@ -20,6 +22,8 @@ struct LevelRepair {
     int row = -1;
     int col = -1;
     std::string what;
+    // Repairs of one kind are logged together (see summarizeRepairs).
+    std::string kind;
 };
 
 struct LevelDescription {
@@ -37,6 +41,9 @@ struct LevelDescription {
     // Cells with codes 8..14.
     int candies = 0;
     std::vector<LevelRepair> repairs;
+    // Why the text cannot be played at all (too long, a broken JSON object,
+    // bytes that are no board); empty when it was read.
+    std::string damage;
 };
 
 // What one cell code puts on the board, for a colour shift 0..5.
@@ -59,5 +66,9 @@ int colourShiftFromRandom(int random);
 // sign, digits), except that huge values saturate instead of overflowing.
 int readCellCode(const std::string& token);
 
-// "<where>: row R, column C: <what>", the one line a repair is logged as.
+// "<where>: row R, column C: <what>", the one line a repair is described as.
 std::string describeRepair(const std::string& where, const LevelRepair& repair);
+
+// One line per kind of repair, in the order the kinds first occur: the
+// first repair of the kind, with the count when there are more.
+std::vector<std::string> summarizeRepairs(const std::string& where, const std::vector<LevelRepair>& repairs);

@@ -19,9 +19,11 @@
 #include "board/bubble_pictures.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "play/level_loader.h"
 #include "play/level_text.h"
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
+#include "shell/level_second_scene.h"
 
 namespace {
 
@@ -124,7 +126,10 @@ bool PlayLayer::init() {
     addBorders();
     addHeader();
     clearBoard();
-    initBoard();
+    if (!initBoard()) {
+        leaveUnplayableLevel();
+        return true;
+    }
     addTouchListener();
     addAimingDots();
     generateWaitBubble();
@@ -232,7 +237,7 @@ void PlayLayer::addHeader() {
     pause->setScaleY(0.9f);
     pause->setPosition(674.5f, 50);
     pause->addTouchEventListener([](fz::Ref*, fz::Button::TouchEventType type) {
-        if (type != fz::Button::TouchEventType::ENDED) return;
+        if (type != fz::Button::TouchEventType::ENDED || playLayer->levelDecided) return;
         playClick();
         PopManager::pauseGame();
     });
@@ -325,10 +330,14 @@ void PlayLayer::finishPreload() {
 
 // ---- level loading ----
 
-void PlayLayer::initBoard() {
-    LevelDescription level = readLevelText(levelSourceText());
+bool PlayLayer::initBoard() {
+    // The editor hands over the board it has just saved.
+    LevelToPlay found = givenLevelText ? LevelToPlay{true, readLevelText(*givenLevelText)}
+                                       : loadLevelToPlay(current_game_level);
+    if (!found.playable) return false;
+    const LevelDescription& level = found.level;
     std::string where = fz::stringFormat("level %d", current_game_level + 1);
-    for (const LevelRepair& repair : level.repairs) fz::log("%s", describeRepair(where, repair).c_str());
+    for (const std::string& line : summarizeRepairs(where, level.repairs)) fz::log("%s", line.c_str());
 
     if (level.hasShots) {
         shotCount = level.shots;
@@ -351,10 +360,15 @@ void PlayLayer::initBoard() {
     candyTotal = candyCount;
     candyLabel->setString(fz::stringFormat("0/%d", candyTotal));
     highestRow = getHighestRowByLowest(lowestRow);
+    return true;
 }
 
-std::string PlayLayer::levelSourceText() const {
-    return givenLevelText ? *givenLevelText : DataManager::getInstance()->getLevelData(current_game_level);
+// Called from init, while the shop's scene change that builds this layer is
+// still under way: the way back waits for the next frame.
+void PlayLayer::leaveUnplayableLevel() {
+    levelDecided = true;
+    scheduleOnce([](float) { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); }, 0.0f,
+                 "leaveUnplayableLevel");
 }
 
 void PlayLayer::placeLoadedBubble(Bubble* bubble, int row, int col) {

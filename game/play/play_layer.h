@@ -58,7 +58,9 @@ public:
     // ---- level loading ----
     // Fills the board, the shot and candy counters from the level file of
     // current_game_level.
-    void initBoard();
+    // False when no playable level file exists.
+    bool initBoard();
+    void leaveUnplayableLevel();
 
     // ---- aiming ----
     bool onTouchBegan(fz::Touch* touch, fz::Event* event) override;
@@ -152,6 +154,10 @@ public:
     int swapCount = 0;
     std::size_t preloadedParts = 0;
     fz::Label* candyLabel = nullptr;
+    // Set once the level is won or lost (or cannot be played at all): from
+    // then on the pause menu stays shut, so nothing can leave the level
+    // before its result is recorded.
+    bool levelDecided = false;
 
 protected:
     PlayLayer() = default;
@@ -172,7 +178,6 @@ private:
     void scheduleTipAfterPreload();
     void placeLoadedBubble(Bubble* bubble, int row, int col);
     static PlayLayer* createPlaying(std::optional<std::string> levelText);
-    std::string levelSourceText() const;
 
     // Played instead of the level's file when set.
     std::optional<std::string> givenLevelText;

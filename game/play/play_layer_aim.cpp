@@ -5,6 +5,7 @@
 
 #include "board/bubble_manager.h"
 #include "board/row_col.h"
+#include "play/aim_path.h"
 #include "fz/event.h"
 #include "globals.h"
 #include "play/play_layer.h"
@@ -12,16 +13,6 @@
 
 namespace {
 
-constexpr float kStep = 24.0f;
-// Bubble centres stay between these lines; a step that crosses one is cut
-// just inside it.
-constexpr float kLeftWall = 30.5f;
-constexpr float kRightWall = 671.0f;
-constexpr float kLeftBounce = 31.5f;
-constexpr float kRightBounce = 670.0f;
-constexpr float kCollisionDistance = 50.0f;
-constexpr float kTopLine = -25.0f;
-constexpr double kMinimumAimHeight = 91.5;
 constexpr float kSwapTouchRadius = 61.0f;
 constexpr float kPropTouchRadius = 45.75f;
 constexpr std::size_t kShortDisplayDots = 8;
@@ -29,10 +20,25 @@ constexpr int kDotSpacing = 3;
 constexpr float kHighlightScale = 1.1f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-// Kinds the shot takes over or triggers instead of stopping in front of.
-bool letsShotIntoCell(BUBBLE_TYPE type) {
-    return type == BUBBLE_TRANSPARENT || type == BUBBLE_LIGHTING || type == BUBBLE_BOMB || type == BUBBLE_FIRE;
-}
+// The live board as the path tracer sees it.
+class LayerBoard {
+public:
+    explicit LayerBoard(const PlayLayer* layer) : layer_(layer) {}
+    int lowestRow() const { return layer_->lowestRow; }
+    bool blocks(int row, int col, fz::Vec2& at) const {
+        const Bubble* bubble = layer_->board[row][col];
+        if (!bubble || bubble->getBType() == BUBBLE_TRANSPARENT) return false;
+        at = bubble->getPosition();
+        return true;
+    }
+    BUBBLE_TYPE typeAt(int row, int col) const {
+        const Bubble* bubble = layer_->board[row][col];
+        return bubble ? bubble->getBType() : BUBBLE_NONE;
+    }
+
+private:
+    const PlayLayer* layer_;
+};
 
 BUBBLE_TYPE bubbleMadeByProp(PROP_TYPE type) {
     switch (type) {
@@ -110,7 +116,7 @@ void PlayLayer::onTouchMoved(fz::Touch* touch, fz::Event*) {
 }
 
 bool PlayLayer::isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint) {
-    return static_cast<double>(touchPoint.y) >= static_cast<double>(startPoint.y) + kMinimumAimHeight;
+    return aim::isAimingTouch(touchPoint, startPoint);
 }
 
 void PlayLayer::calculatePath(fz::Touch* touch) {
@@ -120,56 +126,24 @@ void PlayLayer::calculatePath(fz::Touch* touch) {
 
     fz::Vec2 touchPoint = bar->convertToNodeSpace(touch->getLocation());
     fz::Vec2 start = bar->convertToNodeSpace(convertToWorldSpace(readyBubble->getPosition()));
-    if (!isValidTouch(touchPoint, start)) return;
-
-    fz::Vec2 direction = (touchPoint - start).normalized();
-    fz::Vec2 current = start;
-    while (!isCollsion(current)) {
-        fz::Vec2 previous = current;
-        current = previous + direction * kStep;
-        bool bounced = adjustCollisionWithBorder(direction, previous, current);
-        pathList.pushBack(MyPoint::create(current, bounced ? POINT_BORDER : POINT_NORMAL));
-    }
-    if (pathList.empty() || pathList.back()->point != current) pathList.pushBack(MyPoint::create(current, POINT_END));
-    shootVector = direction;
-
-    // The shot must end in a free cell, or in one it takes over or triggers.
-    while (!pathList.empty()) {
-        RowCol* cell = BubbleManager::getRowColByPostion(pathList.back()->point);
-        Bubble* occupant = bubbleAt(this, cell);
-        cell->release();
-        if (!occupant || letsShotIntoCell(occupant->getBType())) break;
-        pathList.popBack();
-    }
+    aim::Path path;
+    aim::tracePath(LayerBoard(this), start, touchPoint, path);
+    if (!aim::isAimingTouch(touchPoint, start)) return;
+    for (const aim::PathPoint& point : path.points) pathList.pushBack(MyPoint::create(point.point, point.type));
+    shootVector = path.direction;
+    if (path.hitRow >= 0) setCollidedRowCol(board[path.hitRow][path.hitCol]->getRowCol());
 }
 
 bool PlayLayer::isCollsion(fz::Vec2 point) {
-    if (point.y > kTopLine) return true;
-    for (int row = lowestRow; row >= 0; --row)
-        for (int col = 0; col < BOARD_COLS; ++col) {
-            Bubble* bubble = board[row][col];
-            if (!bubble || bubble->getBType() == BUBBLE_TRANSPARENT) continue;
-            if (point.distance(bubble->getPosition()) < kCollisionDistance) {
-                setCollidedRowCol(bubble->getRowCol());
-                return true;
-            }
-        }
-    return false;
+    int row = -1;
+    int col = -1;
+    if (!aim::collides(LayerBoard(this), point, row, col)) return false;
+    if (row >= 0) setCollidedRowCol(board[row][col]->getRowCol());
+    return true;
 }
 
 bool PlayLayer::adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previous, fz::Vec2& current) {
-    float wall;
-    if (current.x < kLeftWall)
-        wall = kLeftBounce;
-    else if (current.x > kRightWall)
-        wall = kRightBounce;
-    else
-        return false;
-    // Cut the step at the wall keeping its slope; the next one starts there.
-    current.y = previous.y + direction.y * (wall - previous.x) / direction.x;
-    current.x = wall;
-    direction.x = -direction.x;
-    return true;
+    return aim::cutAtWall(direction, previous, current);
 }
 
 void PlayLayer::drawPath(fz::Touch* touch) {

@@ -41,6 +41,13 @@ fz::FiniteTimeAction* moveAndScale(float moveSeconds, const fz::Vec2& place, flo
 void PlayLayer::generateWaitBubble() {
     std::set<BUBBLE_TYPE> candidates = BubbleManager::getCandidateBubbleType();
     if (candidates.empty()) return;
+    // A level without shots starts where a spent one ends: nothing to fire,
+    // and the offer of more shots (once the layer is on screen: this also
+    // runs from init).
+    if (shotCount <= 0) {
+        scheduleOnce([this](float) { PopManager::showAddBubble(addBubbleProp); }, 0.0f, "offerShots");
+        return;
+    }
     waitBubble = Bubble::create(*candidates.begin());
     waitBubble->setPosition(waitingPlace());
     waitBubble->setScale(kWaitingScale);

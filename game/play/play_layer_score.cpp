@@ -1,6 +1,8 @@
 // The running score, the star value of the shots left, and the end of a level.
 #include "play/play_layer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "fz/action.h"
@@ -33,7 +35,11 @@ int PlayLayer::getScore() { return std::atoi(DataManager::decodeData(score).c_st
 
 void PlayLayer::setScore(int value) { score = DataManager::encodeData(fz::stringFormat("%d", value).c_str()); }
 
-void PlayLayer::addScore(int points) { setScore(getScore() + points); }
+// Saturates: a level that leaves billions of shots must not wrap the score.
+void PlayLayer::addScore(int points) {
+    long long total = static_cast<long long>(getScore()) + points;
+    setScore(static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, total))));
+}
 
 void PlayLayer::increamentScore(float) {
     int shown = std::atoi(scoreLabel->getString().c_str());
@@ -55,6 +61,7 @@ float PlayLayer::getStarValue() {
 
 void PlayLayer::showGameOver(GameState result) {
     playLayer->state = result;
+    playLayer->levelDecided = true;
     playLayer->runAction(fz::Sequence::create(fz::DelayTime::create(kResultLayerDelay),
                                               fz::CallFunc::create([] { showResultLayer(); })));
 }

@@ -277,6 +277,7 @@ void showComboBonus(PlayLayer* layer) {
 // bonus bullets once the falls have ended.
 void winLevel(PlayLayer* layer) {
     layer->state = GAME_PASSED;
+    layer->levelDecided = true;
     layer->comboCount += 1;
     BubbleManager::fallAllBubbleList();
     layer->unscheduleUpdate();
@@ -287,6 +288,7 @@ void winLevel(PlayLayer* layer) {
 // scrolls to keep its lowest row in view.
 void checkRowsAndAim(PlayLayer* layer) {
     if (layer->lowestRow > kLowestAllowedRow) {
+        layer->levelDecided = true;
         layer->runAction(fz::Sequence::create(fz::DelayTime::create(kLostResultDelay), fz::CallFunc::create([] {
             // The level may have ended otherwise meanwhile (the last shot
             // was spent and the buy-shots pop-up closed, or a shot fired in
@@ -324,7 +326,7 @@ void PlayLayer::onTouchEnded(fz::Touch*, fz::Event*) {
         isIntroTouch = false;
         return;
     }
-    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0) return;
+    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 || shotCount <= 0) return;
     if (isSwapTouch) {
         swapeBubble();
         return;
@@ -387,11 +389,16 @@ void PlayLayer::handleCollison() {
     if (burst) {
         adjustRemoveBubble();
         comboCount += 1;
-    } else if (bubbleAt(this, cell.get()) == shootBubble) {
-        // Only a shot that stuck pushes its neighbours and breaks the combo;
-        // a special shot that burst nothing leaves the combo as it was.
-        adjustCollison();
-        comboCount = 0;
+    } else {
+        // Glass burst on the way, or loose bubbles dropped after glass, may
+        // have emptied the bottom rows.
+        if (transparentHit) adjustRemoveBubble();
+        if (bubbleAt(this, cell.get()) == shootBubble) {
+            // Only a shot that stuck pushes its neighbours and breaks the
+            // combo; a special shot that burst nothing leaves it as it was.
+            adjustCollison();
+            comboCount = 0;
+        }
     }
     checkRowsAndAim(this);
 }

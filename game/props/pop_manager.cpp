@@ -77,16 +77,21 @@ fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture)
     fz::Sprite* panel = fz::Sprite::create(picture);
     panel->setPosition(-360, h / 2);
     overlay->addChild(panel);
-    addButton(panel, kClose, "", "", fz::Vec2(510, 350), [overlay, panel, h](fz::Button*) {
+    // Named so that a scripted player can find the way out.
+    fz::Button* close = addButton(panel, kClose, "", "", fz::Vec2(510, 350), [overlay, panel, h](fz::Button*) {
         playClick();
         panel->runAction(fz::Sequence::create(fz::MoveTo::create(0.4f, fz::Vec2(1080, h / 2)),
                                               fz::CallFunc::create([overlay] { removeOverlay(overlay); })));
     });
+    close->setName("close");
     panel->runAction(fz::MoveTo::create(0.5f, fz::Vec2(360, h / 2)));
     return panel;
 }
 
+// A level decided while the menu was open leaves through its result
+// screen, which records it; leaving from here would lose the result.
 void restartLevel() {
+    if (playLayer->levelDecided) return;
     playClick();
     playLayer->bar->stopAllActions();
     playLayer->bar->removeAllChildrenWithCleanup(true);
@@ -98,6 +103,7 @@ void restartLevel() {
 }
 
 void backToLevelSelection() {
+    if (playLayer->levelDecided) return;
     playClick();
     fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
 }

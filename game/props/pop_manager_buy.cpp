@@ -117,6 +117,8 @@ void buy(Purchase purchase, Prop* prop, fz::Sprite* panel, fz::Label* coinsLabel
     }
     coinsLabel->setString(fz::stringFormat("%d", coins - price));
     store->setMyCoins(coins - price);
+    // Paid for is written at once, not when some layer happens to go.
+    store->saveData();
     showCoinsSpent(coinsLabel, price);
     givePurchase(purchase, prop);
     prop->addShoppingTimes(1);
@@ -172,6 +174,8 @@ void showBuyingPopup(Prop* prop, Purchase purchase) {
     panel->setPosition(-360, h / 2);
     overlay->addChild(panel);
     fz::Button* closeButton = addButton(panel, "shopping/close.png", fz::Vec2(500, 490));
+    // Named so that a scripted player can find the way out.
+    closeButton->setName("close");
     fz::Sprite* description = fz::Sprite::create(prop->getDescription());
     description->setPosition(250, 250);
     panel->addChild(description);
@@ -252,6 +256,7 @@ void PopManager::showPromptAd(fz::Layer* layer, fz::Label* label, bool updateSho
 // when the flying amount reaches it.
 void PopManager::addCoins(fz::Layer* layer, fz::Label* label, int amount, bool updateShop) {
     DataManager::getInstance()->addCoins(amount);
+    DataManager::getInstance()->saveData();
     // A layer that has left the screen has nowhere to show the amount.
     if (!layer->isRunning()) return;
     float h = fz::Director::getInstance()->getVisibleSize().height;

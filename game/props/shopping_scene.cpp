@@ -188,6 +188,8 @@ void ShoppingScene::buy(const Row& bought) {
     playEffectIfSound("audio/outcoin.mp3");
     if (price == 0) return;
     DataManager::getInstance()->addCoins(-price);
+    // Paid for is written at once: the shop itself never saves on leaving.
+    DataManager::getInstance()->saveData();
     showCoinsSpent(coinsLabel, price);
     updateButton();
 }

@@ -4,16 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "fz/base64.h"
 #include "fz/file_utils.h"
 #include "fz/log.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "save/save_set.h"
 
 DataManager* DataManager::share = nullptr;
 
 namespace {
+
+bool readOnlyStore = false;
 
 constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
 const char* const DEFAULT_COINS = "MA==";  // encodeData("0")
@@ -22,6 +26,21 @@ std::string seasonFileName(int season) { return fz::stringFormat("season%d.b", s
 
 std::string seasonPath(int season) {
     return fz::FileUtils::getInstance().getWritablePath() + seasonFileName(season);
+}
+
+std::vector<std::string> seasonFileNames() {
+    std::vector<std::string> names;
+    for (int season = 0; season < SEASON_FILE_COUNT; ++season) names.push_back(seasonFileName(season));
+    return names;
+}
+
+// Files made by hand or by a shell redirection may end with a line feed;
+// the scrambled text itself never holds white space.
+std::string withoutSurroundingSpace(const std::string& text) {
+    const char* const space = " \t\r\n";
+    std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // Files of the writable directory win over packaged files of the same name.
@@ -91,6 +110,7 @@ std::string compactJson(const rapidjson::Value& value) {
 DataManager* DataManager::getInstance() {
     if (!share) {
         share = new DataManager();
+        share->readOnly = readOnlyStore;
         share->loadData();
     }
     return share;
@@ -101,24 +121,32 @@ void DataManager::resetForTests() {
     share = nullptr;
 }
 
+void DataManager::setReadOnly(bool readOnly) { readOnlyStore = readOnly; }
+
 // ---- loading and saving ----
 
 void DataManager::loadData() {
     putWritablePathFirst();
+    damaged.clear();
+    if (!readOnly) save_set::finishInterrupted(fz::FileUtils::getInstance().getWritablePath(), seasonFileNames());
     for (int season = 0; season < SEASON_FILE_COUNT; ++season) loadSeason(season);
 }
 
 void DataManager::loadSeason(int season) {
     seasonDirty[season] = false;
-    std::string text = fz::FileUtils::getInstance().getStringFromFile(seasonPath(season));
+    const std::string& folder = fz::FileUtils::getInstance().getWritablePath();
+    std::string path = readOnly ? save_set::currentPathOf(folder, seasonFileName(season)) : seasonPath(season);
+    std::string text = withoutSurroundingSpace(fz::FileUtils::getInstance().getStringFromFile(path));
     if (text.empty()) {
         setSeasonDefaults(season);
         return;
     }
+    if (text.size() > SEASON_FILE_LIMIT) return keepDamagedFileAside(season, "is over 1 MB");
     std::string json = decodeData(text);
     if (json.empty()) return keepDamagedFileAside(season, "does not unscramble");
     rapidjson::Document& doc = seasonDocs[season];
-    doc.Parse(json.c_str(), json.size());
+    // Iterative: deep nesting in a damaged file must not exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError()) return keepDamagedFileAside(season, "is not valid JSON");
     if (!hasExpectedShape(season, doc)) return keepDamagedFileAside(season, "has an unexpected layout");
 }
@@ -149,8 +177,14 @@ void DataManager::setSeasonDefaults(int season) {
 void DataManager::keepDamagedFileAside(int season, const char* reason) {
     std::string path = seasonPath(season);
     std::string keptPath = path + ".damaged";
-    std::remove(keptPath.c_str());
     std::string name = seasonFileName(season);
+    damaged.push_back(name);
+    if (readOnly) {
+        fz::log("save file %s %s; left it where it is", name.c_str(), reason);
+        setSeasonDefaults(season);
+        return;
+    }
+    std::remove(keptPath.c_str());
     if (fz::FileUtils::getInstance().renameFile(path, keptPath)) {
         fz::log("save file %s %s; kept it as %s.damaged and using its defaults", name.c_str(), reason, name.c_str());
     } else {
@@ -160,6 +194,7 @@ void DataManager::keepDamagedFileAside(int season, const char* reason) {
 }
 
 bool DataManager::saveData() {
+    if (readOnly) return false;
     bool allWritten = true;
     for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
         if (seasonDirty[season] && !writeSeason(season)) allWritten = false;
@@ -167,8 +202,24 @@ bool DataManager::saveData() {
     return allWritten;
 }
 
+bool DataManager::saveDataTogether() {
+    if (readOnly) return false;
+    std::vector<save_set::NamedText> changed;
+    for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
+        if (seasonDirty[season]) changed.emplace_back(seasonFileName(season), seasonText(season));
+    }
+    if (changed.empty()) return true;
+    if (save_set::writeTogether(fz::FileUtils::getInstance().getWritablePath(), changed)) return true;
+    fz::log("could not write the save files together; none of them was changed");
+    return false;
+}
+
+std::string DataManager::seasonText(int season) const {
+    return encodeData(compactJson(seasonDocs[season]).c_str());
+}
+
 bool DataManager::writeSeason(int season) {
-    std::string text = encodeData(compactJson(seasonDocs[season]).c_str());
+    std::string text = seasonText(season);
     if (fz::FileUtils::getInstance().writeStringToFile(text, seasonPath(season))) return true;
     fz::log("could not write save file %s; it will be tried again at the next save",
             seasonFileName(season).c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fz/ref.h"
 #include "rapidjson/document.h"
@@ -12,6 +13,8 @@ constexpr int SEASON_COUNT = 4;
 // Files 0..3 hold level records, file 4 the settings.
 constexpr int SEASON_FILE_COUNT = SEASON_COUNT + 1;
 constexpr int SETTINGS_FILE = SEASON_COUNT;
+// A season file longer than this is damaged: a full one is a few kilobytes.
+constexpr std::size_t SEASON_FILE_LIMIT = 1024 * 1024;
 
 class DataManager : public fz::Ref {
 public:
@@ -21,11 +24,21 @@ public:
     // Test-only: forgets the store so the next getInstance loads the files
     // again, as a new run of the program would.
     static void resetForTests();
+    // Before the first getInstance: the store then never renames, moves or
+    // writes a file (for commands that only read). A damaged file is
+    // reported and left where it is, and an unfinished import is read as
+    // if it had been finished.
+    static void setReadOnly(bool readOnly);
 
     void loadData();
     // Writes every changed file. False when at least one could not be written
     // (that file stays marked, so the next save tries again).
     bool saveData();
+    // Writes every changed file as one change: after a kill at any moment,
+    // the next load finds either all the old files or all the new ones.
+    bool saveDataTogether();
+    // The season files found damaged by the load, by name.
+    const std::vector<std::string>& damagedFiles() const { return damaged; }
 
     void setLevelStar(int level, int star);
     int getLevelStar(int level);
@@ -68,4 +81,8 @@ private:
     void setSeasonDefaults(int season);
     void keepDamagedFileAside(int season, const char* reason);
     bool writeSeason(int season);
+    std::string seasonText(int season) const;
+
+    bool readOnly = false;
+    std::vector<std::string> damaged;
 };

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
-constexpr int MAX_STARS = 3;
+// An export is a few kilobytes.
+constexpr std::size_t PROGRESS_FILE_LIMIT = 1024 * 1024;
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
@@ -74,8 +75,8 @@ bool readLevels(const rapidjson::Value& root, std::vector<LevelProgress>& levels
             return false;
         }
         LevelProgress level;
-        if (!readInt(entry, "stars", 0, MAX_STARS, level.stars, error, where) ||
-            !readInt(entry, "score", 0, INT32_MAX, level.score, error, where)) {
+        if (!readInt(entry, "stars", INT32_MIN, INT32_MAX, level.stars, error, where) ||
+            !readInt(entry, "score", INT32_MIN, INT32_MAX, level.score, error, where)) {
             return false;
         }
         levels.push_back(level);
@@ -83,9 +84,16 @@ bool readLevels(const rapidjson::Value& root, std::vector<LevelProgress>& levels
     return true;
 }
 
+// Every number the store can hold is taken: an export must always import
+// back, and the store accepts any 32-bit value in its own files.
 bool readProgress(const std::string& text, Progress& progress, std::string& error) {
+    if (text.size() > PROGRESS_FILE_LIMIT) {
+        error = "the file is over 1 MB; an export is a few kilobytes";
+        return false;
+    }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iterative: deep nesting must not exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError()) {
         error = fz::stringFormat("not valid JSON (%s at byte %zu)", rapidjson::GetParseError_En(doc.GetParseError()),
                                  doc.GetErrorOffset());
@@ -97,9 +105,10 @@ bool readProgress(const std::string& text, Progress& progress, std::string& erro
     }
     int version = 0;
     if (!readInt(doc, "version", PROGRESS_FILE_VERSION, PROGRESS_FILE_VERSION, version, error)) return false;
-    return readLevels(doc, progress.levels, error) && readInt(doc, "coins", 0, INT32_MAX, progress.coins, error) &&
-           readInt(doc, "current_level", 0, LEVEL_COUNT - 1, progress.currentLevel, error) &&
-           readInt(doc, "best_level", 0, LEVEL_COUNT - 1, progress.bestLevel, error) &&
+    return readLevels(doc, progress.levels, error) &&
+           readInt(doc, "coins", INT32_MIN, INT32_MAX, progress.coins, error) &&
+           readInt(doc, "current_level", INT32_MIN, INT32_MAX, progress.currentLevel, error) &&
+           readInt(doc, "best_level", INT32_MIN, INT32_MAX, progress.bestLevel, error) &&
            readBool(doc, "sound", progress.sound, error) && readBool(doc, "music", progress.music, error);
 }
 

@@ -3,6 +3,7 @@
 #include "fz/director.h"
 #include "fz/file_utils.h"
 #include "fz/view.h"
+#include "save/data_manager.h"
 #include "shell/start_route.h"
 #include "shell/texture_key.h"
 
@@ -29,7 +30,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { fz::Director::getInstance()->stopAnimation(); }
+// A game in the background may be ended without any destructor running:
+// whatever changed is written now.
+void AppDelegate::applicationDidEnterBackground() {
+    DataManager::getInstance()->saveData();
+    fz::Director::getInstance()->stopAnimation();
+}
 
 void AppDelegate::applicationWillEnterForeground() { fz::Director::getInstance()->startAnimation(); }
 

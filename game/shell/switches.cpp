@@ -26,6 +26,7 @@ void toggleSoundSwitch(fz::Button* button) {
         showOnAllStates(button, "pause/sound.png");
     }
     DataManager::getInstance()->setSound(isSound);
+    DataManager::getInstance()->saveData();
 }
 
 void toggleMusicSwitch(fz::Button* button) {
@@ -40,4 +41,5 @@ void toggleMusicSwitch(fz::Button* button) {
         fz::AudioEngine::getInstance().playBackgroundMusic(BACKGROUND_MUSIC, true);
     }
     DataManager::getInstance()->setMusic(isMusic);
+    DataManager::getInstance()->saveData();
 }

@@ -262,6 +262,25 @@ TEST_F(Specials, WithNoShotLeftTheResultFollowsOneSecondAfterTheFalls) {
     EXPECT_EQ(layer->state, GAME_PASSED);
 }
 
+// One action per leftover shot would never end for a level that leaves
+// billions: a bounded number fly, the rest score at once, the sum unchanged.
+TEST_F(Specials, ManyLeftoverShotsFlyABoundedNumberAndScoreTheRestAtOnce) {
+    const std::pair<int, int> cases[] = {{60, 60 * 30}, {2147483647, 2147483647}};
+    for (const auto& [shots, score] : cases) {
+        SCOPED_TRACE(shots);
+        layer->setScore(0);
+        layer->shotCount = shots;
+        BubbleManager::shootAllBulletList();
+        EXPECT_EQ(layer->bulletCount, 50);
+        runtime.advance(50 * 0.2f + 2.0f);
+        EXPECT_EQ(layer->bulletCount, 0);
+        EXPECT_EQ(layer->getScore(), score);
+        runtime.advance(1.0f);
+        EXPECT_EQ(layer->state, GAME_PASSED);
+        layer->state = GAME_AIMING;
+    }
+}
+
 TEST_F(Specials, LeftoverShotsFlyAsBulletsAFifthOfASecondApart) {
     layer->shotCount = 5;
     layer->shotLabel->setString("5");

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "fz/file_utils.h"
@@ -68,12 +71,35 @@ TEST_F(FileUtilsTest, AbsoluteNamesAreUsedAsGiven) {
     EXPECT_EQ(files().getStringFromFile(path), "data");
 }
 
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FileUtilsTest, WriteReplacesTheFileAndLeavesNoTemporary) {
     std::string path = runtime->writablePath() + "season1.b";
     writeFile(path, "old");
     ASSERT_TRUE(files().writeStringToFile("new", path));
     EXPECT_EQ(readFile(path), "new");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(namesIn(runtime->writablePath()), std::vector<std::string>{"season1.b"});
+}
+
+// Links planted under the names a write could use must neither carry the
+// data out of the folder nor end up as the saved file.
+TEST_F(FileUtilsTest, PlantedLinksDoNotRedirectAWrite) {
+    const std::string dir = runtime->writablePath();
+    std::string outside = makeTempDir("services-outside");
+    writeFile(outside + "victim", "untouched");
+    for (const char* name : {"season4.b.tmp", "season4.b.XXXXXX", "season4.b.tmp.XXXXXX"})
+        std::filesystem::create_symlink(outside + "victim", dir + name);
+
+    ASSERT_TRUE(files().writeStringToFile("progress", dir + "season4.b"));
+    EXPECT_EQ(readFile(outside + "victim"), "untouched");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir + "season4.b"));
+    EXPECT_EQ(readFile(dir + "season4.b"), "progress");
+    std::filesystem::remove_all(outside);
 }
 
 // Tests run as root, where permissions do not stop a write: the failures are
@@ -84,16 +110,10 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFileAndCleansUp) {
     EXPECT_FALSE(files().writeStringToFile("x", dir + "plain/child.b")) << "parent is a regular file";
     EXPECT_FALSE(files().writeStringToFile("x", dir + "no/such/dir/file.b"));
 
-    // The temporary cannot be made: the old save survives untouched.
-    writeFile(dir + "season2.b", "old");
-    std::filesystem::create_directory(dir + "season2.b.tmp");
-    EXPECT_FALSE(files().writeStringToFile("new", dir + "season2.b"));
-    EXPECT_EQ(readFile(dir + "season2.b"), "old");
-
     // The rename fails (a directory stands at the target): the temporary goes.
     std::filesystem::create_directories(dir + "taken/inner");
     EXPECT_FALSE(files().writeStringToFile("new", dir + "taken"));
-    EXPECT_FALSE(std::filesystem::exists(dir + "taken.tmp"));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"plain", "taken"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir + "taken/inner"));
 }
 
@@ -102,6 +122,21 @@ TEST_F(FileUtilsTest, SetWritablePathCreatesNestedDirectories) {
     files().setWritablePath(base + "a/b/c");
     EXPECT_EQ(files().getWritablePath(), base + "a/b/c/");
     EXPECT_TRUE(std::filesystem::is_directory(base + "a/b/c"));
+    std::filesystem::remove_all(base);
+}
+
+// Reads resolve the writable directory through the search paths, writes
+// open it directly: both must mean one folder whatever the current
+// directory is later.
+TEST_F(FileUtilsTest, RelativeWritableDirectoryIsMadeAbsoluteWhenSet) {
+    std::string base = makeTempDir("services-relative");
+    std::string previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir(base.c_str()), 0);
+    files().setWritablePath("./d2");
+    EXPECT_EQ(files().getWritablePath(), base + "d2/");
+    files().setWritablePath("d3/");
+    EXPECT_EQ(files().getWritablePath(), base + "d3/");
+    ASSERT_EQ(chdir(previous.c_str()), 0);
     std::filesystem::remove_all(base);
 }
 

@@ -130,6 +130,7 @@ TEST(LevelText, RepairsDamagedInputAndNamesWhere) {
         {"negative code", "{\"s\":3,\"e\":\"0\\n-1\"}", 1, 0, "code \"-1\""},
         {"twelve codes", "{\"s\":3,\"e\":\"1,1,1,1,1,1,1,1,1,1,1,1\"}", 0, 11, "1 codes past the 11th"},
         {"101 rows", "{\"s\":3,\"e\":\"" + rowsOf(101) + "\"}", 100, -1, "1 rows from here on ignored"},
+        {"negative shots", "{\"s\":-2147483648,\"e\":\"1\"}", -1, -1, "\"s\" is -2147483648; read as 0"},
     };
     for (const DamagedCase& c : cases) {
         LevelDescription level = readLevelText(c.text);
@@ -165,9 +166,30 @@ TEST(LevelText, DamagedPartsAreLeftOutAndTheRestIsKept) {
 }
 
 TEST(LevelText, RepairLinesNameTheLevelRowAndColumn) {
-    EXPECT_EQ(describeRepair("level 4", LevelRepair{2, 11, "x"}), "level 4: row 2, column 11: x");
-    EXPECT_EQ(describeRepair("level 4", LevelRepair{100, -1, "x"}), "level 4: row 100: x");
-    EXPECT_EQ(describeRepair("level 4", LevelRepair{-1, -1, "x"}), "level 4: x");
+    EXPECT_EQ(describeRepair("level 4", LevelRepair{2, 11, "x", "k"}), "level 4: row 2, column 11: x");
+    EXPECT_EQ(describeRepair("level 4", LevelRepair{100, -1, "x", "k"}), "level 4: row 100: x");
+    EXPECT_EQ(describeRepair("level 4", LevelRepair{-1, -1, "x", "k"}), "level 4: x");
+}
+
+// Texts nothing can be played from: no cell of them is taken, and the
+// reason says why. A deep nesting must not exhaust the stack.
+TEST(LevelText, DamagedTextsAreNamedAndGiveNoBoard) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"{\"s\":30,\"e\":\"9,9", "not a valid level object"},
+        {"{\"s\":" + std::string(300000, '['), "not a valid level object"},
+        {std::string(300000, '[') + "9", "neither a level object nor a board"},
+        {"\x01\x9f,9,9", "neither a level object nor a board"},
+        {"{\"s\":30,\"e\":\"" + std::string(1024 * 1024, '9') + "\"}", "over 1048576 bytes"},
+    };
+    for (const auto& [text, why] : cases) {
+        SCOPED_TRACE(why);
+        LevelDescription level = readLevelText(text);
+        EXPECT_THAT(level.damage, HasSubstr(why));
+        EXPECT_EQ(level.candies, 0);
+        EXPECT_EQ(level.codes[0][1], 0);
+    }
+    EXPECT_EQ(readLevelText("1,9\n 4").damage, "");
+    EXPECT_EQ(readLevelText("").damage, "");
 }
 
 TEST(LevelText, ArbitraryBytesNeverLeaveTheBoard) {

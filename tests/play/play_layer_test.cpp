@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/level_second_scene.h"
 
 namespace {
 
@@ -67,6 +70,14 @@ protected:
 
     static std::string level(int shots, const std::string& board) {
         return "{\"s\":" + std::to_string(shots) + ",\"e\":\"" + board + "\"}";
+    }
+
+    // The lines the level loading logged (the art may be missing too).
+    std::vector<std::string> levelLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines)
+            if (line.rfind("level ", 0) == 0) lines.push_back(line);
+        return lines;
     }
 
     fz::headless::Runtime runtime;
@@ -224,17 +235,92 @@ TEST_F(PlayScene, EmptyRowsBelowTheBoardDoNotLowerIt) {
     EXPECT_EQ(layer->lowestRow, 1);
 }
 
-TEST_F(PlayScene, AMissingLevelFileGivesAnEmptyBoard) {
+// Levels 1 and 2 are packaged; a damaged copy in the save folder must not
+// leave the player on an empty board with nothing to end it.
+TEST_F(PlayScene, ADamagedLevelOverrideIsKeptAsideAndThePackagedLevelPlayed) {
+    const std::string good = DataManager::encodeData(level(30, "9,9,9").c_str());
+    std::string flipped = good;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x04);
+    const std::pair<const char*, std::string> damages[] = {
+        {"does not unscramble", "not a level!"},
+        {"truncated", good.substr(0, good.size() - 7)},
+        {"bit-flipped", flipped},
+        {"empty", ""},
+        {"deeply nested", DataManager::encodeData(("{\"s\":" + std::string(300000, '[')).c_str())},
+        {"over 1 MB", DataManager::encodeData(("{\"s\":30,\"e\":\"" + std::string(1024 * 1024, '0') + "\"}").c_str())},
+    };
+    const std::string dir = runtime.writablePath() + "levelsout/";
+    fz::FileUtils::getInstance().createDirectory(dir);
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.first);
+        std::ofstream(dir + "2.b", std::ios::binary) << damage.second;
+        logLines.clear();
+        current_game_level = 1;
+        fz::Random::script({0});
+        fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
+        ASSERT_NE(playLayer, nullptr);
+        EXPECT_GT(playLayer->shotCount, 0);
+        EXPECT_GT(playLayer->candyTotal, 0);
+        EXPECT_FALSE(fz::FileUtils::getInstance().isFileExist(dir + "2.b"));
+        std::ifstream kept(dir + "2.b.damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), damage.second);
+        std::vector<std::string> lines = levelLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("level 2: levelsout/2.b in the save folder"));
+        EXPECT_THAT(lines[0], HasSubstr("kept it as levelsout/2.b.damaged"));
+        runtime.step();
+    }
+}
+
+TEST_F(PlayScene, WithNoPlayableLevelTheGameGoesBackToTheLevelSelection) {
     current_game_level = 190;  // neither written here nor packaged
-    fz::Random::script({0});
     fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
-    PlayLayer* layer = playLayer;
-    EXPECT_EQ(layer->shotCount, 0);
-    EXPECT_EQ(layer->shotLabel->getString(), "0");
-    EXPECT_EQ(layer->candyLabel->getString(), "0/0");
-    EXPECT_EQ(layer->lowestRow, 0);
-    EXPECT_EQ(fz::Random::scriptedLeft(), 1u);  // no colour drawn for nothing
-    EXPECT_FLOAT_EQ(layer->barTargetY, 1190);
+    runtime.step(2);
+    fz::Scene* running = fz::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_NE(dynamic_cast<LevelSecondScene*>(running->getChildren().front()), nullptr);
+    ASSERT_EQ(levelLines().size(), 1u);
+    EXPECT_THAT(levelLines()[0], HasSubstr("level 191: no playable level file"));
+}
+
+// A flood of the same fault is one line with its count and its first cell.
+TEST_F(PlayScene, RepairsAreLoggedOnceForEachKind) {
+    std::string board = "1";
+    std::string badRow = "40,40,40,40,40,40,40,40,40,40,40";
+    for (int row = 1; row < 101; ++row) board += "\\n" + badRow;
+    play("{\"s\":-5,\"e\":\"" + board + "\"}");
+    std::vector<std::string> lines = levelLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], HasSubstr("\"s\" is -5; read as 0"));
+    EXPECT_THAT(lines[1], HasSubstr("row 1, column 0: code \"40\""));
+    EXPECT_THAT(lines[1], HasSubstr("1089 repairs of this kind"));
+    EXPECT_THAT(lines[2], HasSubstr("row 100: 1 rows from here on ignored"));
+}
+
+// Nothing fires without a shot: the level offers shots, as a spent one does.
+// Level 3 shows no tip, so the one overlay is the offer.
+TEST_F(PlayScene, ALevelWithoutShotsFiresNothingAndOffersShots) {
+    current_game_level = 2;
+    for (const char* shots : {"0", "-2147483648"}) {
+        SCOPED_TRACE(shots);
+        writeLevel(2, std::string("{\"s\":") + shots + ",\"e\":\"9,9,9\"}");
+        fz::Random::script({0});
+        fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
+        runtime.step();
+        PlayLayer* layer = playLayer;
+        EXPECT_EQ(layer->shotCount, 0);
+        runtime.advance(2.0f);
+        EXPECT_EQ(layer->readyBubble, nullptr);
+        std::size_t overlays = 0;
+        for (fz::Node* child : layer->getParent()->getChildren())
+            overlays += dynamic_cast<fz::LayerColor*>(child) != nullptr;
+        EXPECT_EQ(overlays, 1u);
+        runtime.touchDown(fz::Vec2(360, 900));
+        runtime.touchUp(fz::Vec2(360, 900));
+        EXPECT_EQ(layer->shotCount, 0);
+        EXPECT_NE(layer->state, GAME_SHOOTING);
+    }
 }
 
 TEST_F(PlayScene, ADamagedLevelLoadsWhatItCanAndLogsEachRepair) {

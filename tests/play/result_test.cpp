@@ -9,6 +9,7 @@
 #include "fz/random.h"
 #include "fz/sprite.h"
 #include "play/game_over.h"
+#include "play/level_result.h"
 #include "props/shopping_scene.h"
 #include "shell/level_second_scene.h"
 #include "shell/texture_key.h"
@@ -404,6 +405,19 @@ TEST(Shake, RunOnANodeEndsExactlyWhereItStarted) {
     runtime.advance(0.2f);
     EXPECT_EQ(node->getPosition(), fz::Vec2(37.5f, -12.25f));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// The line scripted runs end with: the live play until its result screen
+// opens, then what that screen recorded.
+TEST_F(Result, TheSummaryLineFollowsThePlayUntilTheResultScreenRecordsIt) {
+    clearLevelResult();
+    layer->setScore(120);
+    EXPECT_EQ(describeLevelResult(lastLevelResult()), "level 3 unfinished stars 0 score 120 shots-left 40 candies 0/1");
+    layer->state = GAME_PASSED;  // won, the bonus bullets still to fly
+    EXPECT_FALSE(lastLevelResult().finished);
+    layer->candyCount = 0;
+    ASSERT_NE(finish(GAME_PASSED, 30, 1230), nullptr);
+    EXPECT_EQ(describeLevelResult(lastLevelResult()), "level 3 won stars 3 score 1230 shots-left 30 candies 1/1");
 }
 
 }  // namespace

@@ -173,6 +173,21 @@ TEST_F(Flight, ATransparentHitMakesLaterQuietShotsDropLooseBubbles) {
     }
 }
 
+// A quiet shot that bursts nothing can still empty the bottom rows (glass it
+// flew through, loose bubbles dropped after glass burst): the lowest row
+// follows, so scrolling and the row check see the board that is there.
+TEST_F(Flight, AQuietShotThatEmptiesTheBottomRowsBringsTheLowestRowUp) {
+    open(40, withKeptCandy().put(0, 0, BUBBLE_COLOR_2).put(3, 5, BUBBLE_COLOR_6).put(4, 8, BUBBLE_TRANSPARENT));
+    ASSERT_EQ(layer->lowestRow, 4);
+    flyAlong({centreOf(4, 8), centreOf(3, 8), centreOf(1, 0)});
+    layer->update(0);
+    layer->update(0);
+    layer->update(0);
+    EXPECT_EQ(at(4, 8), nullptr);
+    EXPECT_EQ(at(3, 5), nullptr) << "loose once glass burst";
+    EXPECT_EQ(layer->lowestRow, 1);
+}
+
 // ---- settling ----
 
 class Settling : public ShotScene {};

@@ -2,6 +2,12 @@
 // packaged level, touched as a player would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <iterator>
+
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +23,8 @@
 #include "play/play_layer.h"
 #include "props/pop_manager.h"
 #include "props/prop.h"
+#include "rapidjson/document.h"
+#include "fz/file_utils.h"
 #include "save/data_manager.h"
 #include "shell/texture_key.h"
 
@@ -200,6 +208,26 @@ TEST_F(BuyTest, GetCoinsGrantsAThousandThatTheBalanceShowsWhenTheAmountArrives) 
     EXPECT_EQ(shownBalance()->getString(), "1000");
     EXPECT_EQ(effects("getcoin.mp3"), 1u);
     EXPECT_EQ(overlays().size(), 1u);
+}
+
+// The balance reaches the disk with the purchase or the grant: a game
+// killed in play keeps what was paid and what was given.
+TEST_F(BuyTest, SpentAndGrantedCoinsAreWrittenAtOnce) {
+    auto coinsOnDisk = [] {
+        std::ifstream in(fz::FileUtils::getInstance().getWritablePath() + "season4.b", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        rapidjson::Document settings;
+        settings.Parse(DataManager::decodeData(text).c_str());
+        if (!settings.IsObject() || !settings.HasMember("coins")) return -1;
+        return std::atoi(DataManager::decodeData(settings["coins"].GetString()).c_str());
+    };
+    playUntilAiming(120);
+    runtime.tap(worldOf(propOfKind(PROP_COLORFUL)));
+    runtime.advance(0.5f);
+    buy();
+    EXPECT_EQ(coinsOnDisk(), 70);
+    tapButton(openGetCoins(), kPromptOk);
+    EXPECT_EQ(coinsOnDisk(), 1070);
 }
 
 TEST_F(BuyTest, ClosingGetCoinsGrantsNothingAndOkCountsOnce) {

@@ -259,6 +259,31 @@ TEST_F(Popups, PauseMenuLaysOutItsButtonsOverADimmedBoard) {
     EXPECT_THAT(positions, ::testing::ElementsAre(resume, restart, menu, sound, music, help));
 }
 
+// Leaving through the pause menu between the decision and the result screen
+// would skip recording the result.
+TEST_F(Popups, OnceTheLevelIsDecidedThePauseButtonDoesNothing) {
+    PlayLayer* layer = playUntilAiming(3);
+    layer->showGameOver(GAME_FAILED);
+    std::size_t before = clicks();
+    runtime.tap(worldOf(buttonAt(playLayer, fz::Vec2(674.5f, 50))));
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(clicks(), before);
+}
+
+// The menu may already be open when the level is decided (a shot in flight
+// wins): its ways out wait for the result screen.
+TEST_F(Popups, AMenuOpenWhenTheLevelIsDecidedCannotLeaveIt) {
+    PlayLayer* layer = playUntilAiming(3);
+    pause();
+    fz::LayerColor* pauseOverlay = overlays().front();
+    layer->showGameOver(GAME_FAILED);
+    for (fz::Vec2 way : {restart, menu}) {
+        tapButton(pauseOverlay, way);
+        runtime.step(2);
+        EXPECT_EQ(scene()->getChildren().front(), layer);
+    }
+}
+
 TEST_F(Popups, WhilePausedTheBoardIgnoresTouchesAndAShotInFlightKeepsFlying) {
     PlayLayer* layer = playUntilAiming(3);
     int shots = layer->shotCount;

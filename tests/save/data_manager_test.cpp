@@ -144,9 +144,12 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndItsDefaultsUsed) {
                                              "\"music\":false}"),
          "unexpected layout"},
         {"season4.b", DataManager::encodeData("[]"), "unexpected layout"},
+        // Deep enough to exhaust the stack of a recursive parser.
+        {"season0.b", DataManager::encodeData(std::string(300000, '[').c_str()), "is not valid JSON"},
+        {"season1.b", std::string(1024 * 1024 + 1, 'A'), "over 1 MB"},
     };
     for (const Damage& damage : damages) {
-        SCOPED_TRACE(damage.content);
+        SCOPED_TRACE(damage.content.substr(0, 80));
         restart();
         logLines.clear();
         writeFile(std::string(damage.file) + ".damaged", "an older damaged file");
@@ -175,6 +178,22 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndItsDefaultsUsed) {
         std::remove(pathOf(std::string(damage.file) + ".damaged").c_str());
         std::remove(pathOf(damage.file).c_str());
     }
+}
+
+// `fizzlepop-tool encode ... > season4.b` ends the file with a line feed.
+TEST_F(StoreTest, WhiteSpaceAroundTheScrambledTextIsIgnored) {
+    std::string settings =
+        "{\"coins\":\"MwATMA==\",\"current_level\":5,\"best_level\":6,\"sound\":true,\"music\":true}";
+    std::string records = "[{\"st\":2,\"sc\":9}";
+    for (int r = 1; r < 48; ++r) records += ",{\"st\":0,\"sc\":0}";
+    writeFile("season4.b", DataManager::encodeData(settings.c_str()) + "\n");
+    writeFile("season0.b", " \r\n" + DataManager::encodeData((records + "]").c_str()) + "\t\n");
+    EXPECT_EQ(store().getMyCoins(), 1000);
+    EXPECT_EQ(store().getBestLevel(), 6);
+    EXPECT_EQ(store().getLevelStar(0), 2);
+    EXPECT_THAT(logLines, IsEmpty());
+    EXPECT_TRUE(exists("season4.b"));
+    EXPECT_TRUE(exists("season0.b"));
 }
 
 // Writing beyond a file-size limit of zero fails the way a full disk does.

@@ -54,11 +54,11 @@ TEST_F(StoreTest, InvalidImportChangesNothing) {
     const std::string good = exportProgress(store());
     const BadImport cases[] = {
         {"\"version\": 1", "\"version\": 2", "\"version\""},
-        {"{\"stars\": 0, \"score\": 0},", "{\"stars\": 4, \"score\": 0},", "level 1 \"stars\""},
+        {"{\"stars\": 0, \"score\": 0},", "{\"stars\": 1.5, \"score\": 0},", "level 1 \"stars\""},
         {"{\"stars\": 0, \"score\": 0},", "", "192 levels"},
-        {"{\"stars\": 0, \"score\": 0},", "{\"stars\": 0, \"score\": -1},", "level 1 \"score\""},
+        {"{\"stars\": 0, \"score\": 0},", "{\"stars\": 0, \"score\": 2147483648},", "level 1 \"score\""},
         {"\"coins\": 0", "\"coins\": \"0\"", "\"coins\""},
-        {"\"best_level\": 0", "\"best_level\": 192", "\"best_level\""},
+        {"\"best_level\": 0", "\"best_level\": -2147483649", "\"best_level\""},
         {"\"music\": true", "\"music\": 1", "\"music\""},
         {"\"music\": true\n}", "\"music\": true\n", "not valid JSON"},
     };

@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "save/data_manager.h"
 
 namespace {
 
@@ -35,6 +39,85 @@ TEST(SaveTool, ReadingAMissingSaveFolderFailsAndCreatesNothing) {
     EXPECT_EQ(runTool("save export '" + (scratch / "out.json").string() + "' --data-dir '" + scratch.string() + "'"),
               0);
     EXPECT_TRUE(fs::exists(scratch / "out.json"));
+    fs::remove_all(scratch);
+}
+
+fs::path scratchFolder(const char* tag) {
+    fs::path scratch =
+        fs::temp_directory_path() / (std::string("fizzlepop-tool-") + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    return scratch;
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder given relative to where the tool runs holds the real progress.
+TEST(SaveTool, ARelativeDataFolderIsTheSameFolderForReadsAndWrites) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("relative");
+    fs::create_directories(scratch / "base");
+    std::string settings = "{\"coins\":\"" + DataManager::encodeData("250") +
+                           "\",\"current_level\":3,\"best_level\":4,\"sound\":true,\"music\":true}";
+    writeText(scratch / "base" / "season4.b", DataManager::encodeData(settings.c_str()));
+    const std::string emulator = FZ_TEST_EMULATOR;
+    std::string in = "cd '" + scratch.string() + "' && " + (emulator.empty() ? "" : emulator + " ");
+    ASSERT_EQ(std::system((in + TOOL + " save export out.json --data-dir base >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(readText(scratch / "out.json").find("\"coins\": 250"), std::string::npos);
+    fs::remove_all(scratch);
+}
+
+// Commands that only read leave a damaged file where it is and say so; an
+// export of its defaults would pass for the player's progress.
+TEST(SaveTool, ReadingCommandsReportADamagedFileAndMoveNothing) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("damaged");
+    writeText(scratch / "season1.b", "not scrambled!");
+    const std::string dir = " --data-dir '" + scratch.string() + "'";
+    EXPECT_EQ(runTool("save show" + dir), 1);
+    EXPECT_EQ(runTool("save export '" + (scratch / "out.json").string() + "'" + dir), 1);
+    EXPECT_FALSE(fs::exists(scratch / "out.json"));
+    EXPECT_EQ(readText(scratch / "season1.b"), "not scrambled!");
+    EXPECT_FALSE(fs::exists(scratch / "season1.b.damaged"));
+    fs::remove_all(scratch);
+}
+
+// A planted link under any temporary name must not carry an import's data
+// out of the folder.
+TEST(SaveTool, ImportDoesNotWriteThroughAPlantedLink) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("link");
+    fs::create_directories(scratch / "saves");
+    writeText(scratch / "victim", "untouched");
+    for (int s = 0; s < 5; ++s) {
+        std::string name = "season" + std::to_string(s) + ".b";
+        fs::create_symlink(scratch / "victim", scratch / "saves" / (name + ".tmp"));
+        fs::create_symlink(scratch / "victim", scratch / "saves" / (name + ".import"));
+    }
+    const std::string dir = " --data-dir '" + (scratch / "saves").string() + "'";
+    ASSERT_EQ(runTool("save export '" + (scratch / "out.json").string() + "'" + dir), 0);
+    ASSERT_EQ(runTool("save import '" + (scratch / "out.json").string() + "'" + dir), 0);
+    EXPECT_EQ(readText(scratch / "victim"), "untouched");
+    EXPECT_FALSE(fs::is_symlink(scratch / "saves" / "season4.b"));
+    fs::remove_all(scratch);
+}
+
+// Deep nesting in a level or an export is refused, never a crash.
+TEST(SaveTool, DeeplyNestedFilesAreRefusedWithoutCrashing) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("deep");
+    writeText(scratch / "deep.json", "{\"s\":" + std::string(300000, '['));
+    writeText(scratch / "deep.b", DataManager::encodeData(("{\"s\":" + std::string(300000, '[')).c_str()));
+    const std::string json = "'" + (scratch / "deep.json").string() + "'";
+    const std::string scrambled = "'" + (scratch / "deep.b").string() + "'";
+    EXPECT_EQ(runTool("level check " + json + " " + scrambled), 1);
+    EXPECT_EQ(runTool("level show " + scrambled), 1);
+    EXPECT_EQ(runTool("save import " + json + " --data-dir '" + scratch.string() + "'"), 1);
     fs::remove_all(scratch);
 }
 

@@ -132,3 +132,39 @@ TEST(InputScript, RejectsABadLineNamingItsNumber) {
         EXPECT_NE(error.find(c.line), std::string::npos) << c.text << " -> " << error;
     }
 }
+
+TEST(HostOptions, ReadsTheSeedAndTheRecordFile) {
+    HostOptions options;
+    std::string error;
+    ASSERT_EQ(parse({"--seed", "4294967295", "--record=out.txt"}, options, error), ParseOutcome::RUN) << error;
+    EXPECT_TRUE(options.hasSeed);
+    EXPECT_EQ(options.seed, 4294967295u);
+    EXPECT_EQ(options.recordPath, "out.txt");
+    EXPECT_TRUE(options.hasFixedStep());
+    EXPECT_FALSE(options.isScripted());
+    for (const char* bad : {"-1", "4294967296", "x", ""}) {
+        HostOptions other;
+        EXPECT_EQ(parse({"--seed", bad}, other, error), ParseOutcome::BAD) << bad;
+    }
+}
+
+TEST(InputScript, AHeaderBeforeTheTouchesGivesSeedLevelAndFrames) {
+    std::vector<ScriptedTouch> touches;
+    fz::sdl::ScriptHeader header;
+    std::string error;
+    ASSERT_TRUE(fz::sdl::parseInputScript("# a recorded play\nseed 0\nlevel 12\nframes 900\n5 down 1.50 2\n6 up 1.5 2\n",
+                                          touches, header, error))
+        << error;
+    EXPECT_TRUE(header.hasSeed);
+    EXPECT_EQ(header.seed, 0u);
+    EXPECT_EQ(header.level, 12);
+    EXPECT_EQ(header.frames, 900);
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_EQ(fz::sdl::formatInputScript(header, touches),
+              "seed 0\nlevel 12\nframes 900\n5 down 1.50 2.00\n6 up 1.50 2.00\n");
+
+    for (const char* bad : {"1 down 1 2\nseed 3\n", "level 0\n", "frames\n", "seed 1 2\n"}) {
+        touches.clear();
+        EXPECT_FALSE(fz::sdl::parseInputScript(bad, touches, header, error)) << bad;
+    }
+}

@@ -149,4 +149,17 @@ TEST(Launch, HandlerSetsUpTheDisplayAndShowsTheTitle) {
     DataManager::resetForTests();
 }
 
+// A phone may end a game in the background without running a destructor.
+TEST(Launch, GoingToTheBackgroundWritesWhatChanged) {
+    fz::headless::Runtime runtime;
+    DataManager::resetForTests();
+    AppDelegate app;
+    DataManager::getInstance()->setCurrentLevel(7);
+    app.applicationDidEnterBackground();
+    DataManager::resetForTests();
+    EXPECT_EQ(DataManager::getInstance()->getCurrentLevel(), 7);
+    app.applicationWillEnterForeground();
+    DataManager::resetForTests();
+}
+
 }  // namespace

@@ -123,8 +123,9 @@ TEST_F(TitleTest, SwitchesSurviveTheNextLaunch) {
     runtime.step();
     runtime.tap(music);
     runtime.tap(sound);
-    leaveTitle();
+    // Written at the toggle: a game killed on the title keeps it too.
     EXPECT_TRUE(seasonFileExists(4));
+    leaveTitle();
 
     DataManager::resetForTests();
     isSound = isMusic = true;

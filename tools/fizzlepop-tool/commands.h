@@ -14,3 +14,5 @@ int runDecode(const Args& args);
 int runSave(const Args& args);
 // level decode|encode|show|check ...
 int runLevel(const Args& args);
+// level play|rate|check --prove: the bot's commands
+int runBotCommand(const Args& args);

@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "commands.h"
+#include "level_files.h"
 #include "fz/log.h"
 #include "play/level_text.h"
 #include "save/data_manager.h"
 
 namespace fs = std::filesystem;
-
-namespace {
 
 #ifdef FZ_LEVELS_DIR
 const char* const kBuiltInLevelsDir = FZ_LEVELS_DIR;
@@ -30,27 +29,20 @@ const char* const kBuiltInLevelsDir = FZ_LEVELS_DIR;
 const char* const kBuiltInLevelsDir = "levels";
 #endif
 
-struct LevelFile {
-    std::string path;
-    bool readable = false;  // a source, not a scrambled file
-    std::string text;       // the level text
-    std::vector<std::string> problems;  // problems of the file itself
-};
-
-bool readWholeFile(const std::string& path, std::string& content) {
+static bool readWholeFile(const std::string& path, std::string& content) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
-bool looksReadable(const std::string& content) {
+static bool looksReadable(const std::string& content) {
     std::size_t first = content.find_first_not_of(" \t\r\n");
     return first != std::string::npos && content[first] == '{';
 }
 
 // Editors end files with a line feed; it is not part of the level text.
-std::string trimmedSource(const std::string& content) {
+static std::string trimmedSource(const std::string& content) {
     std::size_t end = content.find_last_not_of(" \t\r\n");
     return end == std::string::npos ? std::string() : content.substr(0, end + 1);
 }
@@ -76,6 +68,8 @@ LevelFile openLevel(const std::string& path) {
     if (level.text.empty()) level.problems.push_back("is not a scrambled level file (it does not unscramble)");
     return level;
 }
+
+namespace {
 
 struct LevelOptions {
     std::vector<std::string> names;
@@ -164,6 +158,10 @@ int showLevel(const LevelOptions& options) {
     for (const std::string& problem : file.problems) std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
     if (!file.problems.empty() && file.text.empty()) return 1;
     LevelDescription level = readLevelText(file.text);
+    if (!level.damage.empty()) {
+        std::fprintf(stderr, "%s: %s; the game plays the packaged level instead\n", path.c_str(), level.damage.c_str());
+        return 1;
+    }
     std::string shots = level.hasShots ? fz::stringFormat("%d shots", level.shots) : std::string("no shot count");
     std::printf("%s: %s, %d candies, %d rows\n", path.c_str(), shots.c_str(), level.candies,
                 level.boardEmpty ? 0 : level.lowestRow + 1);
@@ -180,6 +178,10 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     for (const std::string& problem : file.problems) problems.push_back(file.path + ": " + problem);
     if (file.text.empty()) return problems;
     LevelDescription level = readLevelText(file.text);
+    if (!level.damage.empty()) {
+        problems.push_back(file.path + ": " + level.damage + "; the game cannot play it");
+        return problems;
+    }
     for (const LevelRepair& repair : level.repairs) problems.push_back(describeRepair(file.path, repair));
     if (!level.isObject) problems.push_back(file.path + ": not a JSON object; the game reads it as a bare board");
     if (!level.hasShots || level.shots <= 0)
@@ -188,8 +190,8 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     return problems;
 }
 
-// Every N.json of the directory, in level order; names that are no level
-// number and gaps in the numbering are problems of the pack.
+}  // namespace
+
 bool collectSources(const std::string& directory, std::vector<std::string>& paths,
                     std::vector<std::string>& problems) {
     std::error_code error;
@@ -216,6 +218,8 @@ bool collectSources(const std::string& directory, std::vector<std::string>& path
     }
     return true;
 }
+
+namespace {
 
 int checkLevels(const LevelOptions& options) {
     std::vector<std::string> paths = options.names;
@@ -287,14 +291,23 @@ int encodeLevel(const LevelOptions& options) {
 
 }  // namespace
 
+std::string levelPathFor(const std::string& name, const std::string& levelsDir) {
+    LevelOptions options;
+    options.levelsDir = levelsDir;
+    return isLevelNumber(name) ? resolveLevelNumber(name, options) : name;
+}
+
 int runLevel(const Args& args) {
     LevelOptions options;
     if (args.empty()) {
         std::fputs("usage: fizzlepop-tool level decode|encode|show|check ... (see --help)\n", stderr);
         return 2;
     }
-    if (!parseOptions(args, options)) return 2;
     const std::string& command = args[0];
+    if (command == "play" || command == "rate" ||
+        (command == "check" && std::find(args.begin(), args.end(), "--prove") != args.end()))
+        return runBotCommand(args);
+    if (!parseOptions(args, options)) return 2;
     if (command == "decode") return decodeLevel(options);
     if (command == "encode") return encodeLevel(options);
     if (command == "show") return showLevel(options);

@@ -26,6 +26,17 @@ void printUsage(FILE* out) {
         "  level show FILE|N        draw a level's board as text\n"
         "  level check FILE...|--all\n"
         "                           report problems of level files or sources\n"
+        "  level check --prove FILE...|--all [--seed S] [--jobs J]\n"
+        "                           play each level once with the best policy; exits 1\n"
+        "                           when a level is not won\n"
+        "  level play FILE|N [--policy best|human|random] [--plays K] [--seed S]\n"
+        "             [--jobs J] [--json] [--record DIR] [--aim-spread DEGREES]\n"
+        "                           let the bot play a level K times (seeds S, S+1, ...)\n"
+        "  level rate --all|FILE... [--plays K] [--seed S] [--jobs J] [-o TABLE]\n"
+        "             [--plot PICTURE] [--target FILE | --target-win-rate FILE]\n"
+        "             [--aim-spread DEGREES]\n"
+        "                           rate levels: K human plays (default 100) and one best\n"
+        "                           play each; TABLE is Markdown, or CSV if it ends in .csv\n"
         "  --help                   this text\n",
         out);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "fz/headless.h"
@@ -71,16 +72,34 @@ bool saveFolderExists(const char* action, const SaveOptions& options) {
     return false;
 }
 
-int showSaves(const SaveOptions& options) {
-    if (!saveFolderExists("show", options)) return 1;
-    fz::headless::Runtime runtime(runtimeFor(options));
-    std::fputs(describeSaveDocuments(*DataManager::getInstance()).c_str(), stdout);
-    return 0;
+// Reading commands leave every file where it is: the store opens read-only,
+// so a damaged file is only reported and an unfinished import only read.
+bool reportDamage(const char* action, const SaveOptions& options) {
+    const std::vector<std::string>& damaged = DataManager::getInstance()->damagedFiles();
+    for (const std::string& name : damaged)
+        std::fprintf(stderr, "fizzlepop-tool save %s: %s%s is damaged; it was left as it is\n", action,
+                     options.dataDir.c_str(), name.c_str());
+    return !damaged.empty();
 }
 
+int showSaves(const SaveOptions& options) {
+    if (!saveFolderExists("show", options)) return 1;
+    DataManager::setReadOnly(true);
+    fz::headless::Runtime runtime(runtimeFor(options));
+    std::fputs(describeSaveDocuments(*DataManager::getInstance()).c_str(), stdout);
+    return reportDamage("show", options) ? 1 : 0;
+}
+
+// A damaged file would be exported as its defaults, which an import would
+// then take for the player's progress: nothing is written.
 int exportSaves(const SaveOptions& options) {
     if (!saveFolderExists("export", options)) return 1;
+    DataManager::setReadOnly(true);
     fz::headless::Runtime runtime(runtimeFor(options));
+    if (reportDamage("export", options)) {
+        std::fprintf(stderr, "fizzlepop-tool save export: nothing was exported\n");
+        return 1;
+    }
     std::ofstream out(options.file, std::ios::binary | std::ios::trunc);
     out << exportProgress(*DataManager::getInstance());
     out.close();
@@ -106,8 +125,9 @@ int importSaves(const SaveOptions& options) {
                      error.c_str());
         return 1;
     }
-    if (!store->saveData()) {
-        std::fprintf(stderr, "fizzlepop-tool save import: could not write the save files in '%s'\n",
+    if (!store->saveDataTogether()) {
+        std::fprintf(stderr,
+                     "fizzlepop-tool save import: could not write the save files in '%s'; nothing was changed\n",
                      options.dataDir.c_str());
         return 1;
     }

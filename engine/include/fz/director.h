@@ -60,6 +60,10 @@ public:
     bool isFrameDirty() const { return frameDirty_; }
     std::size_t framesDrawn() const { return framesDrawn_; }
     const Renderer& getRenderer() const;
+    // Off: frames run their schedules and actions but are never drawn, for
+    // callers that only need the game's state (a bot playing headless).
+    void setDrawing(bool drawing) { drawing_ = drawing; }
+    bool isDrawing() const { return drawing_; }
 
     // Tears the running scene down (destructors run) and forgets every
     // service's state; used when the program ends and between tests.
@@ -80,6 +84,7 @@ private:
     bool displayStats_ = false;
     bool animating_ = true;
     bool frameDirty_ = true;
+    bool drawing_ = true;
     std::size_t framesDrawn_ = 0;
 };
 

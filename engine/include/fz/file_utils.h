@@ -23,7 +23,8 @@ public:
     void setSearchPathAlias(const std::string& relativePath, const std::string& directory);
     const std::string& getResourceRoot() const { return resourceRoot_; }
 
-    // The writable directory, with trailing '/'; created when set.
+    // The writable directory, absolute and with trailing '/'; created when
+    // set. A relative directory is taken against the current directory.
     const std::string& getWritablePath() const { return writablePath_; }
     void setWritablePath(const std::string& directory);
 
@@ -38,10 +39,13 @@ public:
     // Whole file; empty when missing or unreadable.
     std::string getStringFromFile(const std::string& name) const;
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
-    // Writes through a temporary file in the same directory renamed over the
-    // target, so a failed write leaves the old file intact. False on failure.
+    // Writes through a newly created temporary file in the same directory
+    // (never an existing name or link) renamed over the target, so a failed
+    // write leaves the old file intact. False on failure.
     bool writeStringToFile(const std::string& content, const std::string& fullPath) const;
     bool renameFile(const std::string& from, const std::string& to) const;
+    // Makes renames and removals in the directory durable.
+    void syncDirectory(const std::string& directory) const;
     bool createDirectory(const std::string& path) const;
 
 private:

@@ -18,6 +18,11 @@ struct HostOptions {
     int frames = 0;              // frames to run before quitting; 0: until the window closes
     std::string inputPath;       // touch script to replay
     std::string renderer;        // SDL renderer to draw with; empty or "auto": chosen by cost
+    std::string recordPath;      // writes the session's touches here as a touch script
+    // The game's random draws start from this seed (the C library's own
+    // start, 1, when none is given).
+    unsigned seed = 1;
+    bool hasSeed = false;
     // Passed on to the game's launch handler by the program.
     int level = 0;  // 1-based level to open directly; 0: none
     bool editor = false;
@@ -25,6 +30,9 @@ struct HostOptions {
     // Frames run with a fixed time step and ignore focus changes, so that
     // the same run gives the same picture.
     bool isScripted() const { return frames > 0 || !inputPath.empty(); }
+    // A recorded session also steps one frame interval per frame, so that
+    // its script replays it exactly.
+    bool hasFixedStep() const { return isScripted() || !recordPath.empty(); }
 };
 
 enum class ParseOutcome { RUN, HELP, BAD };
@@ -40,9 +48,25 @@ struct ScriptedTouch {
     Phase phase = Phase::DOWN;
     Vec2 location;
 };
-// Lines "FRAME down|move|up X Y"; '#' starts a comment. False at the first
-// bad line, with a message naming it.
+// What a script may say about its run before its first touch, in lines
+// "seed N", "level N" and "frames N".
+struct ScriptHeader {
+    bool hasSeed = false;
+    unsigned seed = 1;
+    int level = 0;
+    int frames = 0;
+};
+// Lines "FRAME down|move|up X Y" after the header; '#' starts a comment.
+// False at the first bad line, with a message naming it.
 bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);
+bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, ScriptHeader& header,
+                      std::string& error);
+// Reads the header of the --input script into what the command line left
+// open: the seed, the level and the frame count. False with a message when
+// the script cannot be read or is bad.
+bool applyScriptHeader(HostOptions& options, std::string& error);
+// A touch script of a session: the header, then one line per touch.
+std::string formatInputScript(const ScriptHeader& header, const std::vector<ScriptedTouch>& touches);
 
 // Exit codes of runHost.
 constexpr int kExitOk = 0;
@@ -53,7 +77,9 @@ constexpr int kExitUsage = 2;    // bad options or input script
 // application object), launches the application and runs frames until the
 // window closes or the frame count is reached; then ends the director, so
 // running scenes are torn down, and shuts SDL down.
-int runHost(const HostOptions& options, const std::function<void()>& startCall);
+// `atEnd`, if given, runs after the last frame while the scenes still live.
+int runHost(const HostOptions& options, const std::function<void()>& startCall,
+            const std::function<void()>& atEnd = nullptr);
 
 class SdlGraphics;
 // The graphics backend the host draws with (its window exists while a run

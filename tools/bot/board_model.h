@@ -1,0 +1,64 @@
+// A light copy of the play board for predicting shots: kinds, candies and
+// where each bubble sits, without sprites. The path tracer of the game runs
+// over it unchanged; the outcome of a shot is estimated from the board rules
+// (matching, specials, falling) without animations or score.
+#pragma once
+
+#include <cstdint>
+
+#include "board/bubble.h"
+#include "fz/types.h"
+
+class PlayLayer;
+
+namespace bot {
+
+constexpr int kRows = 100;
+constexpr int kCols = 11;
+
+struct CellState {
+    std::uint8_t type = BUBBLE_NONE;
+    bool candy = false;
+    fz::Vec2 at;
+};
+
+// What one shot would do.
+struct ShotOutcome {
+    int candiesFreed = 0;
+    int burst = 0;
+    int dropped = 0;
+    int lowestRow = 0;    // after the shot
+    int coloursLeft = 0;  // distinct colours still on the board
+    int sameNeighbours = 0;  // of a shot that only sticks
+    int candyNeighbours = 0;  // of those, the ones that carry a candy
+    bool stuck = false;      // the shot stayed on the board
+};
+
+class BoardModel {
+public:
+    // Reads the live board of `layer`; nothing is written.
+    void copyFrom(const PlayLayer& layer);
+
+    // ---- the board as the game's path tracer sees it ----
+    int lowestRow() const { return lowestRow_; }
+    bool blocks(int row, int col, fz::Vec2& at) const {
+        const CellState& cell = cells_[row][col];
+        if (cell.type == BUBBLE_NONE || cell.type == BUBBLE_TRANSPARENT) return false;
+        at = cell.at;
+        return true;
+    }
+    BUBBLE_TYPE typeAt(int row, int col) const { return static_cast<BUBBLE_TYPE>(cells_[row][col].type); }
+    int candiesLeft() const { return candies_; }
+
+    // A shot of `shot` that comes to rest in (row, col) after running into
+    // (hitRow, hitCol), or into the top when hitRow < 0.
+    ShotOutcome predict(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol) const;
+
+private:
+    CellState cells_[kRows][kCols];
+    int lowestRow_ = 0;
+    int highestRow_ = 0;
+    int candies_ = 0;
+};
+
+}  // namespace bot
