@@ -368,7 +368,7 @@ void SdlGraphics::placeVertices(const Renderer& renderer) {
 // it, from scratch.
 void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor) {
     SDL_RenderSetClipRect(renderer_, area ? area : &designArea_);
-    if (area) {
+    if (area && !coveredOpaquely(renderer, *area)) {
         SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(renderer_, area);
@@ -390,6 +390,30 @@ struct SdlGraphics::CopyPlan {
     double angle = 0.0;   // degrees, clockwise on screen
     SDL_FRect turnedTarget{};
 };
+
+// True when the first quad drawn in `area` is an opaque picture copied over
+// all of it (a background): then what was there before does not show, and
+// clearing it first would be wasted.
+bool SdlGraphics::coveredOpaquely(const Renderer& renderer, const SDL_Rect& area) {
+    if (!softwareRenderer_) return false;
+    std::size_t firstQuad = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        for (std::size_t q = 0; q < batch.vertices.size() / 6; ++q) {
+            if (!touches(renderer.quads()[firstQuad + q].hull, area)) continue;
+            auto* texture = batch.texture ? static_cast<SDL_Texture*>(batch.texture->getBackendHandle()) : nullptr;
+            auto found = texture ? textures_.find(texture) : textures_.end();
+            CopyPlan plan;
+            if (found == textures_.end() || !found->second.opaque ||
+                !planCopy(found->second, texture, &batch.vertices[6 * q], 6 * (firstQuad + q), plan))
+                return false;
+            SDL_Rect covered;
+            return !plan.turned && plan.color.a == 255 && SDL_IntersectRect(&plan.target, &area, &covered) &&
+                   SDL_RectEquals(&covered, &area);
+        }
+        firstQuad += batch.vertices.size() / 6;
+    }
+    return false;
+}
 
 void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
                             const std::vector<Renderer::QuadRecord>& quads, const SDL_Rect* area) {

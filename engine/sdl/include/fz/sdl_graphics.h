@@ -98,6 +98,7 @@ private:
     float pixelY(float designY) const;
     void placeVertices(const Renderer& renderer);
     void drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor);
+    bool coveredOpaquely(const Renderer& renderer, const SDL_Rect& area);
     void drawBatch(const Renderer::Batch& batch, std::size_t firstQuad, const std::vector<Renderer::QuadRecord>& quads,
                    const SDL_Rect* area);
     void drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices, std::size_t first,
