@@ -96,6 +96,11 @@ void Renderer::beginFrame(const Rect& viewRect) {
     viewRect_ = viewRect;
     previousQuads_.swap(quads_);
     quads_.clear();
+    // Vertex lists keep their room for the next frame's batches.
+    for (Batch& batch : batches_) {
+        batch.vertices.clear();
+        spareVertices_.push_back(std::move(batch.vertices));
+    }
     batches_.clear();
     quadCount_ = 0;
     culledCount_ = 0;
@@ -110,6 +115,10 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& t
     if (batches_.empty() || batches_.back().texture != texture) {
         batches_.emplace_back();
         batches_.back().texture = texture;
+        if (!spareVertices_.empty()) {
+            batches_.back().vertices = std::move(spareVertices_.back());
+            spareVertices_.pop_back();
+        }
     }
     Vec2 uv[4];
     texCoordsFor(texture, texRect, uv);

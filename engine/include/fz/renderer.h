@@ -70,6 +70,7 @@ private:
     // Scratch of findDamage, kept to spare allocations.
     std::vector<std::pair<uint64_t, uint32_t>> previousBySignature_;
     std::vector<bool> previousMatched_;
+    std::vector<std::vector<Vertex>> spareVertices_;
 };
 
 }  // namespace fz
