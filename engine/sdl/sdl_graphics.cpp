@@ -127,6 +127,9 @@ bool SdlGraphics::createRenderer() {
 }
 
 void SdlGraphics::shutdown() {
+    if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
+    fadeScratch_ = nullptr;
+    fadeScratchWidth_ = fadeScratchHeight_ = 0;
     for (auto& entry : textures_) releaseRecord(entry.second);
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
@@ -240,8 +243,11 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.source) SDL_FreeSurface(record.source);
     if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
     if (renderer_)
         for (PieceCopy& piece : record.pieces) SDL_DestroyTexture(piece.copy.texture);
+    for (PieceCopy& piece : record.pieces)
+        if (piece.copy.pixels) SDL_FreeSurface(piece.copy.pixels);
     record = TextureRecord();
 }
 
@@ -389,6 +395,7 @@ struct SdlGraphics::CopyPlan {
     bool turned = false;  // then drawn turned by `angle` about the centre of `turnedTarget`
     double angle = 0.0;   // degrees, clockwise on screen
     SDL_FRect turnedTarget{};
+    const SDL_Surface* pixels = nullptr;  // what `texture` holds, when kept
 };
 
 // True when the first quad drawn in `area` is an opaque picture copied over
@@ -569,6 +576,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
     if (plan.target.w <= 0 || plan.target.h <= 0) return false;
 
     plan.texture = texture;
+    plan.pixels = record.source;
     int pictureWidth = record.width, pictureHeight = record.height;
     bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
     bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
@@ -577,6 +585,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         const ScaledCopy* copy = densityCopy(record);
         if (!copy) return false;
         plan.texture = copy->texture;
+        plan.pixels = copy->pixels;
         pictureWidth = copy->width, pictureHeight = copy->height;
     } else if (!asDrawn) {
         SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
@@ -586,6 +595,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         const ScaledCopy* copy = pieceCopy(record, piece, plan.target.w, plan.target.h);
         if (!copy) return false;
         plan.texture = copy->texture;
+        plan.pixels = copy->pixels;
         pictureWidth = pictureHeight = 0;
         plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
     }
@@ -611,6 +621,8 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
+    bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
+    if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
         SDL_SetTextureColorMod(plan.texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(plan.texture, color.a);
@@ -629,18 +641,53 @@ void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     SDL_SetTextureAlphaMod(plan.texture, 255);
 }
 
+// SDL blends a picture's own alpha many times faster than it modulates
+// that alpha by a fade, so a faded picture goes through a scratch picture
+// whose alpha already holds the fade.
+bool SdlGraphics::drawFaded(const CopyPlan& plan) {
+    const SDL_Rect& source = plan.source;
+    if (!plan.pixels || source.x < 0 || source.y < 0 || source.x + source.w > plan.pixels->w ||
+        source.y + source.h > plan.pixels->h || plan.target.w != source.w || plan.target.h != source.h)
+        return false;
+    if (!fadeScratch_ || fadeScratchWidth_ < source.w || fadeScratchHeight_ < source.h) {
+        if (fadeScratch_) SDL_DestroyTexture(fadeScratch_);
+        fadeScratchWidth_ = std::max({fadeScratchWidth_, source.w, 64});
+        fadeScratchHeight_ = std::max({fadeScratchHeight_, source.h, 64});
+        fadeScratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         fadeScratchWidth_, fadeScratchHeight_);
+        if (!fadeScratch_) return false;
+        SDL_SetTextureBlendMode(fadeScratch_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderFlush(renderer_);  // the last faded copy must be drawn before its pixels are replaced
+    const SDL_Rect scratchArea{0, 0, source.w, source.h};
+    void* out = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(fadeScratch_, &scratchArea, &out, &outPitch) != 0) return false;
+    const Uint32 fade = plan.color.a;
+    for (int y = 0; y < source.h; ++y) {
+        auto from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(plan.pixels->pixels) +
+                                                     (source.y + y) * plan.pixels->pitch) + source.x;
+        auto to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
+        for (int x = 0; x < source.w; ++x) to[x] = ((from[x] >> 24) * fade / 255) << 24 | (from[x] & 0xFFFFFFu);
+    }
+    SDL_UnlockTexture(fadeScratch_);
+    SDL_RenderCopy(renderer_, fadeScratch_, &scratchArea, &plan.target);
+    return true;
+}
+
 // The picture, or a piece of it, stretched to `width` x `height` pixels.
-SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height) {
+SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height,
+                                               bool keepPixels) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
     SDL_Texture* texture = nullptr;
     if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
-    SDL_FreeSurface(scaled);
+    if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return ScaledCopy{texture, width, height};
+    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr};
 }
 
 // The whole picture at the window's density: sprites drawn at their own size.
@@ -649,9 +696,10 @@ const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
     if (!record.source) return nullptr;
     int width = std::max(1, static_cast<int>(std::lround(record.width * pixelsPerPoint_)));
     int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
-    ScaledCopy copy = stretched(record, nullptr, width, height);
+    ScaledCopy copy = stretched(record, nullptr, width, height, !record.opaque);
     if (!copy.texture) return nullptr;
     if (record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
     record.atDensity = copy;
     record.densityFactor = pixelsPerPoint_;
     return &record.atDensity;
@@ -674,10 +722,11 @@ const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, con
         return &record.pieces.back().copy;
     }
     if (!record.source) return nullptr;
-    ScaledCopy copy = stretched(record, &piece, width, height);
+    ScaledCopy copy = stretched(record, &piece, width, height, true);
     if (!copy.texture) return nullptr;
     if (record.pieces.size() >= kPiecesKept) {
         SDL_DestroyTexture(record.pieces.front().copy.texture);
+        if (record.pieces.front().copy.pixels) SDL_FreeSurface(record.pieces.front().copy.pixels);
         record.pieces.erase(record.pieces.begin());
     }
     record.pieces.push_back(PieceCopy{piece.x, piece.y, piece.w, piece.h, copy});

@@ -211,6 +211,52 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
     EXPECT_TRUE(fz::Director::getInstance()->getRenderer().damage().empty());
 }
 
+// A faded picture shows the blend of its colour and the background by the
+// faded alpha, drawn as it is, at the window's density or scaled; where the
+// picture is transparent the background stays.
+TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
+    const SDL_Color background{40, 200, 90, 255}, ball{230, 60, 60, 255};
+    fz::Texture2D* ground = texture(pictureBytes(720, 1280, [&](int, int) { return background; }));
+    // A square of one colour with a transparent frame two texels wide.
+    fz::Texture2D* square = texture(pictureBytes(60, 60, [&](int x, int y) {
+        bool frame = x < 2 || y < 2 || x >= 58 || y >= 58;
+        return frame ? SDL_Color{0, 0, 0, 0} : ball;
+    }));
+    fz::Scene* scene = fz::Scene::create();
+    addSprite(scene, ground, 360, 640);
+    struct Case {
+        float scale;
+        uint8_t opacity;
+    };
+    const Case cases[] = {{1.0f, 120}, {0.5f, 200}, {1.7f, 30}, {1.0f, 255}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        fz::Sprite* sprite = addSprite(scene, square, 120 + 160 * float(i), 640);
+        sprite->setScale(cases[i].scale);
+        sprite->setOpacity(cases[i].opacity);
+    }
+    fz::Director::getInstance()->runWithScene(scene);
+    fz::Director::getInstance()->mainLoop(0.0f);
+    std::vector<Uint32> pixels = windowPixels();
+    const float k = graphics_.outputSize().width / 720.0f;
+    if (std::fabs(graphics_.outputSize().height - 1280.0f * k) > 1.0f) GTEST_SKIP() << "the design does not fill the window";
+    auto pixelAt = [&](float x, float y) {
+        int px = int(x * k), py = int(graphics_.outputSize().height - y * k);
+        return pixels[size_t(py) * size_t(graphics_.outputSize().width) + size_t(px)];
+    };
+    auto channel = [](Uint32 pixel, int shift) { return int((pixel >> shift) & 0xFF); };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        float a = cases[i].opacity / 255.0f;
+        Uint32 inside = pixelAt(120 + 160 * float(i), 640);
+        const int shifts[3] = {16, 8, 0};
+        const Uint8 fore[3] = {ball.r, ball.g, ball.b}, back[3] = {background.r, background.g, background.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(channel(inside, shifts[c]), fore[c] * a + back[c] * (1 - a), 3.0)
+                << "scale " << cases[i].scale << " opacity " << int(cases[i].opacity) << " channel " << c;
+        Uint32 frame = pixelAt(120 + 160 * float(i) - 29.5f * cases[i].scale, 640);
+        EXPECT_EQ(channel(frame, 8), int(background.g)) << "scale " << cases[i].scale << ": the frame lets the background through";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, PartialRedraw, ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}, WindowSize{800, 1000}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

@@ -70,6 +70,7 @@ private:
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        SDL_Surface* pixels = nullptr;  // kept unless opaque: faded copies are made from them
     };
     struct PieceCopy {
         int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
@@ -108,8 +109,9 @@ private:
     bool touches(const Rect& hull, const SDL_Rect& area) const;
     const ScaledCopy* densityCopy(TextureRecord& record);
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
-    ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height);
+    ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
     void drawCopy(const CopyPlan& plan, const TextureRecord& record);
+    bool drawFaded(const CopyPlan& plan);
     bool canKeepPicture() const;
     std::vector<SDL_Rect> damagedPixels(const Renderer& renderer) const;
     void saveScreenshot();
@@ -127,6 +129,8 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
     std::vector<float> positions_;
+    SDL_Texture* fadeScratch_ = nullptr;
+    int fadeScratchWidth_ = 0, fadeScratchHeight_ = 0;
     std::string screenshotPath_;
     bool screenshotSaved_ = false;
     std::size_t framesPresented_ = 0;
