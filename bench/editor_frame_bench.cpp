@@ -141,6 +141,7 @@ void BM_EditorWorstCaseFrame(benchmark::State& state) {
     world();
     fz::Director* director = fz::Director::getInstance();
     for (auto _ : state) {
+        world().graphics.repaintAll();  // the whole window, as when the board scrolls
         director->markDirty();
         director->mainLoop(kStep);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstddef>
 
 #include "fz/director.h"
@@ -66,16 +67,62 @@ bool SdlGraphics::openWindow(const std::string& title, int width, int height) {
         fz::log("sdl: cannot open a window: %s", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    if (!createRenderer()) {
         fz::log("sdl: cannot create a renderer: %s", SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The name of the OpenGL implementation behind `renderer` when it is one that
+// rasterises on the CPU; empty for a real GPU or a renderer that is no OpenGL.
+std::string softwareOpenGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return "";
+    std::string name(reinterpret_cast<const char*>(text));
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lowerCase(name).find(rasteriser) != std::string::npos) return name;
+    return "";
+}
+
+}  // namespace
+
+// An OpenGL that runs on the CPU costs several times SDL's own software
+// renderer for the same picture, so that one is taken instead, unless the
+// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER).
+bool SdlGraphics::createRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool named = asked && *asked && std::string(asked) != "auto";
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    std::string why = named ? std::string("asked for \"") + asked + "\"" : "the platform's default";
+    std::string cpuOpenGl = named ? std::string() : softwareOpenGl(renderer_);
+    if (!cpuOpenGl.empty()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        why = "OpenGL here is " + cpuOpenGl + ", which runs on the CPU";
+    }
+    SDL_RendererInfo info;
+    bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    rendererName_ = known ? info.name : "unknown";
+    softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
     return true;
 }
 
@@ -133,32 +180,68 @@ bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, Backend
     if (!surface) return false;
     out.width = surface->w;
     out.height = surface->h;
-    out.handle = makeTexture(surface, softwareRenderer_);
+    out.handle = makeTexture(surface, true);
     return out.handle != nullptr;
 }
 
+namespace {
+
+bool everyPixelOpaque(SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        auto row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// Opaque pictures are drawn without blending: the same pixels at a fraction
+// of the cost (a full-screen background above all).
+bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
+    if (SDL_HasColorKey(surface)) return false;
+    if (surface->format->Amask == 0 && !surface->format->palette) return true;
+    return argb && everyPixelOpaque(argb);
+}
+
+}  // namespace
+
+// The software renderer copies upright quads pixel for pixel from copies
+// scaled beforehand with filtering, and its triangles sample the nearest
+// texel; turned copies sample as the triangles do, at a fraction of their
+// cost. Other renderers filter as they draw.
+SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
+
 // Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
-// format the scaler works in) for a pre-scaled copy.
+// format the scaler works in) for pre-scaled copies.
 SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    // As ARGB the textures match the window's own layout, which SDL blends
+    // onto it fastest; decoded pictures often come with red and blue swapped.
+    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    bool opaque = keepPixels && isOpaque(surface, argb);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
+        if (argb) SDL_FreeSurface(argb);
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture, scaleMode());
     TextureRecord& record = textures_[texture];
     record.width = surface->w;
     record.height = surface->h;
-    if (keepPixels) record.source = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    record.opaque = opaque;
+    record.source = softwareRenderer_ ? argb : nullptr;
+    if (argb && !record.source) SDL_FreeSurface(argb);
+    SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
     return texture;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.source) SDL_FreeSurface(record.source);
-    if (record.scaled && renderer_) SDL_DestroyTexture(record.scaled);
+    if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    if (renderer_)
+        for (PieceCopy& piece : record.pieces) SDL_DestroyTexture(piece.copy.texture);
     record = TextureRecord();
 }
 
@@ -218,68 +301,170 @@ void SdlGraphics::destroyTexture(BackendTexture& texture) {
     SDL_DestroyTexture(handle);
 }
 
+// The software renderer draws into the window's own surface, which keeps
+// the last frame: only there can a frame repaint just what changed.
+bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
+
 void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     if (!renderer_) return;
-    SDL_Rect area = designArea(outputSize());
+    Size output = outputSize();
+    designArea_ = designArea(output);
     pixelsPerPoint_ = pixelsPerPoint();
+    placeVertices(renderer);
+    ++framesPresented_;
+    if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
+        std::vector<SDL_Rect> areas = damagedPixels(renderer);
+        for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (isScreenshotPending()) saveScreenshot();
+        SDL_RenderFlush(renderer_);
+        if (!areas.empty() && SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) != 0)
+            pictureKept_ = false;
+        ++partialFrames_;
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);  // the whole window, side bars included
-    SDL_RenderSetViewport(renderer_, &area);
-    for (const Renderer::Batch& batch : renderer.batches()) drawBatch(batch, pixelsPerPoint_, static_cast<float>(area.h));
-    SDL_RenderSetViewport(renderer_, nullptr);
+    drawArea(renderer, nullptr, clearColor);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
-    ++framesPresented_;
+    pictureKept_ = canKeepPicture();
+    keptOutputSize_ = output;
 }
 
-void SdlGraphics::drawBatch(const Renderer::Batch& batch, float scale, float outputHeight) {
+// Design points have their origin bottom left of the design area; the
+// window's pixels are counted from its top left.
+float SdlGraphics::pixelX(float designX) const { return designArea_.x + designX * pixelsPerPoint_; }
+float SdlGraphics::pixelY(float designY) const { return designArea_.y + designArea_.h - designY * pixelsPerPoint_; }
+
+// The damage in window pixels, widened by a margin for the rounding of
+// copies and the reach of filtered edges, and kept inside the design area.
+std::vector<SDL_Rect> SdlGraphics::damagedPixels(const Renderer& renderer) const {
+    const int margin = 2;
+    std::vector<SDL_Rect> areas;
+    for (const Rect& damaged : renderer.damage()) {
+        SDL_Rect area{static_cast<int>(std::floor(pixelX(damaged.getMinX()))) - margin,
+                      static_cast<int>(std::floor(pixelY(damaged.getMaxY()))) - margin, 0, 0};
+        area.w = static_cast<int>(std::ceil(pixelX(damaged.getMaxX()))) + margin - area.x;
+        area.h = static_cast<int>(std::ceil(pixelY(damaged.getMinY()))) + margin - area.y;
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&area, &designArea_, &inside)) areas.push_back(inside);
+    }
+    return areas;
+}
+
+void SdlGraphics::placeVertices(const Renderer& renderer) {
+    positions_.clear();
+    for (const Renderer::Batch& batch : renderer.batches())
+        for (const Vertex& vertex : batch.vertices) {
+            positions_.push_back(pixelX(vertex.position.x));
+            positions_.push_back(pixelY(vertex.position.y));
+        }
+}
+
+// Draws the frame inside the design area, or with `area` only that part of
+// it, from scratch.
+void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor) {
+    SDL_RenderSetClipRect(renderer_, area ? area : &designArea_);
+    if (area) {
+        SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    std::size_t firstQuad = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        drawBatch(batch, firstQuad, renderer.quads(), area);
+        firstQuad += batch.vertices.size() / 6;
+    }
+}
+
+// A pre-scaled copy and where it goes.
+struct SdlGraphics::CopyPlan {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect source{}, target{};
+    Color4B color;        // tint and opacity
+    bool turned = false;  // then drawn turned by `angle` about the centre of `turnedTarget`
+    double angle = 0.0;   // degrees, clockwise on screen
+    SDL_FRect turnedTarget{};
+};
+
+void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
+                            const std::vector<Renderer::QuadRecord>& quads, const SDL_Rect* area) {
     const std::vector<Vertex>& vertices = batch.vertices;
     if (vertices.empty()) return;
     SDL_Texture* texture = nullptr;
+    TextureRecord* record = nullptr;
     if (batch.texture) {
         texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle());
         if (!texture) return;  // a texture that failed to load draws nothing
+        auto found = textures_.find(texture);
+        if (found != textures_.end()) record = &found->second;
     }
-    // Design points have their origin bottom left; the window's is top left.
-    positions_.resize(vertices.size() * 2);
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        positions_[2 * i] = vertices[i].position.x * scale;
-        positions_[2 * i + 1] = outputHeight - vertices[i].position.y * scale;
+    const std::size_t firstPosition = firstQuad * 6;
+    // Quads that can be copied are; the rest (turned, flipped, or cut
+    // between texels) go as triangles, everything in drawing order.
+    std::size_t runStart = 0, runLength = 0;
+    auto drawRun = [&] {
+        drawTriangles(texture, record, vertices.data(), runStart, runLength, firstPosition + runStart);
+        runLength = 0;
+    };
+    for (std::size_t q = 0; q < vertices.size() / 6; ++q) {
+        std::size_t v = 6 * q;
+        if (area && !touches(quads[firstQuad + q].hull, *area)) {
+            drawRun();
+            continue;
+        }
+        CopyPlan plan;
+        if (softwareRenderer_ && record && planCopy(*record, texture, &vertices[v], firstPosition + v, plan)) {
+            drawRun();
+            drawCopy(plan, *record);
+            continue;
+        }
+        if (runLength == 0) runStart = v;
+        runLength += 6;
     }
-    if (!softwareRenderer_ || !texture) {
-        drawTriangles(texture, vertices.data(), 0, vertices.size());
-        return;
-    }
-    // Quads that can be copied pixel for pixel are; the rest (rotated,
-    // flipped, tinted, scaled by the game) go as triangles, in order.
-    std::size_t pending = 0;
-    for (std::size_t q = 0; q + 6 <= vertices.size(); q += 6) {
-        if (!copyQuad(texture, q, vertices.data())) continue;
-        drawTriangles(texture, vertices.data(), pending, q - pending);
-        pending = q + 6;
-    }
-    drawTriangles(texture, vertices.data(), pending, vertices.size() - pending);
+    drawRun();
 }
 
-void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, std::size_t first, std::size_t count) {
+bool SdlGraphics::touches(const Rect& hull, const SDL_Rect& area) const {
+    float left = pixelX(hull.getMinX()), right = pixelX(hull.getMaxX());
+    float top = pixelY(hull.getMaxY()), bottom = pixelY(hull.getMinY());
+    return left < area.x + area.w + 1 && right > area.x - 1 && top < area.y + area.h + 1 && bottom > area.y - 1;
+}
+
+void SdlGraphics::drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices,
+                                std::size_t first, std::size_t count, std::size_t firstPosition) {
     if (count == 0) return;
+    if (texture && record && record->opaque) {
+        bool faded = false;
+        for (std::size_t i = first; i < first + count && !faded; i += 6) faded = vertices[i].color.a != 255;
+        SDL_SetTextureBlendMode(texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
     const Vertex& from = vertices[first];
     const int stride = static_cast<int>(sizeof(Vertex));
-    SDL_RenderGeometryRaw(renderer_, texture, &positions_[2 * first], 2 * sizeof(float),
+    SDL_RenderGeometryRaw(renderer_, texture, &positions_[2 * firstPosition], 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(&from.color), stride,
                           texture ? &from.texCoord.x : nullptr, stride, static_cast<int>(count), nullptr, 0, 0);
+    if (texture && record && record->opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
 // A quad as an upright rectangle in window pixels with its texture window.
+// A quad as a rectangle in window pixels, upright or turned about its
+// centre, with its texture window.
 struct SdlGraphics::ScreenQuad {
-    float left, top, right, bottom;
-    float u0, v0, u1, v1;  // at left/top and right/bottom
+    float left, top;  // upright: where it goes
+    float width, height, centreX, centreY;
+    float angle;           // degrees, clockwise on screen
+    float u0, v0, u1, v1;  // at the picture's left/top and right/bottom
 };
 
 namespace {
 
 // True when the six corners of two triangles make an upright, unflipped
-// rectangle drawn untinted and opaque.
+// rectangle of one colour.
 template <typename Quad>
 bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
     float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
@@ -291,7 +476,7 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
     const float eps = 0.01f;
     bool seenU0 = false, seenU1 = false, seenV0 = false, seenV1 = false;
     for (int i = 0; i < 6; ++i) {
-        if (!(v[i].color == Color4B::WHITE)) return false;
+        if (!(v[i].color == v[0].color)) return false;
         bool atLeft = std::fabs(xy[2 * i] - left) < eps, atRight = std::fabs(xy[2 * i] - right) < eps;
         bool atTop = std::fabs(xy[2 * i + 1] - top) < eps, atBottom = std::fabs(xy[2 * i + 1] - bottom) < eps;
         if (!(atLeft || atRight) || !(atTop || atBottom)) return false;
@@ -305,62 +490,174 @@ bool readUprightQuad(const float* xy, const Vertex* v, Quad& quad) {
         tv = v[i].texCoord.y, seenV = true;
     }
     if (!(seenU0 && seenU1 && seenV0 && seenV1) || quad.u0 >= quad.u1 || quad.v0 >= quad.v1) return false;
-    quad.left = left, quad.right = right, quad.top = top, quad.bottom = bottom;
+    quad.left = left, quad.top = top, quad.width = right - left, quad.height = bottom - top;
+    return true;
+}
+
+// True when the quad is an unflipped rectangle of one colour turned by some
+// angle, its corners in the order the core makes them (bottom left, bottom
+// right, top right; top left last).
+template <typename Quad>
+bool readTurnedQuad(const float* xy, const Vertex* v, Quad& quad) {
+    for (int i = 1; i < 6; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    const float x0 = xy[0], y0 = xy[1], x1 = xy[2], y1 = xy[3], x2 = xy[4], y2 = xy[5], x3 = xy[10], y3 = xy[11];
+    const float acrossX = x1 - x0, acrossY = y1 - y0, upX = x3 - x0, upY = y3 - y0;
+    quad.width = std::hypot(acrossX, acrossY), quad.height = std::hypot(upX, upY);
+    if (quad.width < 1.0f || quad.height < 1.0f) return false;
+    // Square corners, the fourth corner where the other three put it, not mirrored.
+    if (std::fabs(acrossX * upX + acrossY * upY) > 0.01f * quad.width * quad.height) return false;
+    if (std::fabs(x1 + upX - x2) > 0.1f || std::fabs(y1 + upY - y2) > 0.1f) return false;
+    if (acrossX * upY - acrossY * upX >= 0.0f) return false;
+    const Vec2 bottomLeft = v[0].texCoord, bottomRight = v[1].texCoord, topRight = v[2].texCoord, topLeft = v[5].texCoord;
+    if (!(bottomLeft.x == topLeft.x && bottomRight.x == topRight.x && bottomLeft.y == bottomRight.y &&
+          topLeft.y == topRight.y && bottomLeft.x < bottomRight.x && topLeft.y < bottomLeft.y))
+        return false;
+    quad.u0 = topLeft.x, quad.v0 = topLeft.y, quad.u1 = bottomRight.x, quad.v1 = bottomRight.y;
+    quad.centreX = (x0 + x2) / 2, quad.centreY = (y0 + y2) / 2;
+    quad.angle = std::atan2(acrossY, acrossX) * 180.0f / static_cast<float>(M_PI);
     return true;
 }
 
 }  // namespace
 
-bool SdlGraphics::copyQuad(SDL_Texture* texture, std::size_t first, const Vertex* vertices) {
-    ScreenQuad quad;
-    if (!readUprightQuad(&positions_[2 * first], vertices + first, quad)) return false;
-    auto found = textures_.find(texture);
-    if (found == textures_.end()) return false;
-    TextureRecord& record = found->second;
-    float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
-    float factor = (quad.right - quad.left) / sourceWidth;
-    if (std::fabs(factor - (quad.bottom - quad.top) / sourceHeight) > 0.01f) return false;
+namespace {
 
-    SDL_Texture* from = texture;
-    int width = record.width, height = record.height;
-    if (std::fabs(factor - 1.0f) * std::max(sourceWidth, sourceHeight) > 0.75f) {
-        from = scaledCopy(record, factor);
-        if (!from) return false;
-        width = record.scaledWidth, height = record.scaledHeight;
-    }
-    SDL_Rect source{static_cast<int>(std::lround(quad.u0 * width)), static_cast<int>(std::lround(quad.v0 * height)), 0, 0};
-    source.w = static_cast<int>(std::lround(quad.u1 * width)) - source.x;
-    source.h = static_cast<int>(std::lround(quad.v1 * height)) - source.y;
-    if (source.w <= 0 || source.h <= 0) return false;
-    // Snapped to whole pixels, so the software renderer copies without scaling.
-    SDL_Rect target{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)), source.w,
-                    source.h};
-    if (std::fabs(target.w - (quad.right - quad.left)) > 1.0f || std::fabs(target.h - (quad.bottom - quad.top)) > 1.0f)
-        return false;
-    return SDL_RenderCopy(renderer_, from, &source, &target) == 0;
+// The whole texel nearest `at` when `at` is on one, else -1.
+int wholeTexel(float at) {
+    long nearest = std::lround(at);
+    return std::fabs(at - static_cast<float>(nearest)) < 0.01f ? static_cast<int>(nearest) : -1;
 }
 
-// One copy per picture, at the window's density: sprites at their own
-// size. Sprites the game scales (popping bubbles) are drawn scaled instead.
-SDL_Texture* SdlGraphics::scaledCopy(TextureRecord& record, float factor) {
-    if (record.scaled && std::fabs(record.scaledFactor - factor) < 0.005f) return record.scaled;
-    if (!record.source || std::fabs(factor - pixelsPerPoint_) > 0.005f) return nullptr;
-    int width = std::max(1, static_cast<int>(std::lround(record.width * factor)));
-    int height = std::max(1, static_cast<int>(std::lround(record.height * factor)));
+}  // namespace
+
+bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices,
+                           std::size_t firstPosition, CopyPlan& plan) {
+    ScreenQuad quad;
+    const float* xy = &positions_[2 * firstPosition];
+    plan.turned = !readUprightQuad(xy, vertices, quad);
+    if (plan.turned && !readTurnedQuad(xy, vertices, quad)) return false;
+    plan.color = vertices[0].color;
+    const float sourceWidth = (quad.u1 - quad.u0) * record.width, sourceHeight = (quad.v1 - quad.v0) * record.height;
+    // Upright, snapped to whole pixels, so the software renderer copies without scaling.
+    plan.target = SDL_Rect{static_cast<int>(std::lround(quad.left)), static_cast<int>(std::lround(quad.top)),
+                           static_cast<int>(std::lround(quad.width)), static_cast<int>(std::lround(quad.height))};
+    if (plan.target.w <= 0 || plan.target.h <= 0) return false;
+
+    plan.texture = texture;
+    int pictureWidth = record.width, pictureHeight = record.height;
+    bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
+    bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
+                     std::fabs(quad.height / sourceHeight - pixelsPerPoint_) * sourceHeight <= 0.5f;
+    if (!asDrawn && atDensity) {
+        const ScaledCopy* copy = densityCopy(record);
+        if (!copy) return false;
+        plan.texture = copy->texture;
+        pictureWidth = copy->width, pictureHeight = copy->height;
+    } else if (!asDrawn) {
+        SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
+        piece.w = wholeTexel(quad.u1 * record.width) - piece.x;
+        piece.h = wholeTexel(quad.v1 * record.height) - piece.y;
+        if (piece.x < 0 || piece.y < 0 || piece.w <= 0 || piece.h <= 0) return false;
+        const ScaledCopy* copy = pieceCopy(record, piece, plan.target.w, plan.target.h);
+        if (!copy) return false;
+        plan.texture = copy->texture;
+        pictureWidth = pictureHeight = 0;
+        plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
+    }
+    if (pictureWidth > 0) {
+        SDL_Rect& source = plan.source;
+        source = SDL_Rect{static_cast<int>(std::lround(quad.u0 * pictureWidth)),
+                          static_cast<int>(std::lround(quad.v0 * pictureHeight)), 0, 0};
+        source.w = static_cast<int>(std::lround(quad.u1 * pictureWidth)) - source.x;
+        source.h = static_cast<int>(std::lround(quad.v1 * pictureHeight)) - source.y;
+        if (source.w <= 0 || source.h <= 0 || std::abs(source.w - plan.target.w) > 1 ||
+            std::abs(source.h - plan.target.h) > 1)
+            return false;
+        plan.target.w = source.w, plan.target.h = source.h;
+    }
+    if (plan.turned) {
+        plan.angle = quad.angle;
+        plan.turnedTarget = SDL_FRect{quad.centreX - plan.target.w / 2.0f, quad.centreY - plan.target.h / 2.0f,
+                                      static_cast<float>(plan.target.w), static_cast<float>(plan.target.h)};
+    }
+    return true;
+}
+
+void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
+    const Color4B& color = plan.color;
+    bool tinted = !(color == Color4B::WHITE);
+    if (tinted) {
+        SDL_SetTextureColorMod(plan.texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(plan.texture, color.a);
+    }
+    // Turned, even an opaque picture leaves its corners to the background.
+    bool blendOpaque = record.opaque && (plan.turned || color.a != 255);
+    if (blendOpaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_BLEND);
+    if (plan.turned) {
+        SDL_RenderCopyExF(renderer_, plan.texture, &plan.source, &plan.turnedTarget, plan.angle, nullptr, SDL_FLIP_NONE);
+    } else {
+        SDL_RenderCopy(renderer_, plan.texture, &plan.source, &plan.target);
+    }
+    if (blendOpaque) SDL_SetTextureBlendMode(plan.texture, SDL_BLENDMODE_NONE);
+    if (!tinted) return;
+    SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(plan.texture, 255);
+}
+
+// The picture, or a piece of it, stretched to `width` x `height` pixels.
+SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) return nullptr;
+    if (!scaled) return ScaledCopy();
     SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(record.source, nullptr, scaled, nullptr) == 0)
+    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     SDL_FreeSurface(scaled);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (record.scaled) SDL_DestroyTexture(record.scaled);
-    record.scaled = texture;
-    record.scaledFactor = factor;
-    record.scaledWidth = width;
-    record.scaledHeight = height;
-    return texture;
+    if (!texture) return ScaledCopy();
+    SDL_SetTextureScaleMode(texture, scaleMode());
+    SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return ScaledCopy{texture, width, height};
+}
+
+// The whole picture at the window's density: sprites drawn at their own size.
+const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
+    if (record.atDensity.texture && record.densityFactor == pixelsPerPoint_) return &record.atDensity;
+    if (!record.source) return nullptr;
+    int width = std::max(1, static_cast<int>(std::lround(record.width * pixelsPerPoint_)));
+    int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
+    ScaledCopy copy = stretched(record, nullptr, width, height);
+    if (!copy.texture) return nullptr;
+    if (record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    record.atDensity = copy;
+    record.densityFactor = pixelsPerPoint_;
+    return &record.atDensity;
+}
+
+// A piece drawn at another size (a sprite the game scales, a stretched
+// bar) gets a copy at exactly that size; the latest few are kept. The copy
+// depends on the piece and the size alone, so a quad looks the same in
+// every frame it is in.
+const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width,
+                                                      int height) {
+    constexpr std::size_t kPiecesKept = 48;
+    for (std::size_t i = 0; i < record.pieces.size(); ++i) {
+        const PieceCopy& kept = record.pieces[i];
+        if (kept.x != piece.x || kept.y != piece.y || kept.sourceWidth != piece.w || kept.sourceHeight != piece.h ||
+            kept.copy.width != width || kept.copy.height != height)
+            continue;
+        if (i + 1 != record.pieces.size()) std::rotate(record.pieces.begin() + static_cast<long>(i),
+                                                       record.pieces.begin() + static_cast<long>(i) + 1, record.pieces.end());
+        return &record.pieces.back().copy;
+    }
+    if (!record.source) return nullptr;
+    ScaledCopy copy = stretched(record, &piece, width, height);
+    if (!copy.texture) return nullptr;
+    if (record.pieces.size() >= kPiecesKept) {
+        SDL_DestroyTexture(record.pieces.front().copy.texture);
+        record.pieces.erase(record.pieces.begin());
+    }
+    record.pieces.push_back(PieceCopy{piece.x, piece.y, piece.w, piece.h, copy});
+    return &record.pieces.back().copy;
 }
 
 void SdlGraphics::saveScreenshot() {

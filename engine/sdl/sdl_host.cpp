@@ -74,7 +74,9 @@ SdlAudio& sharedAudio() {
 // SDL and its image and font libraries, started and stopped together.
 class SdlLibraries {
 public:
-    bool start() {
+    bool start(const std::string& renderer) {
+        if (!renderer.empty() && renderer != "auto")
+            SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
         // The software renderer would otherwise send every frame through a CPU
         // OpenGL implementation, doubling its cost; the environment may override.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -115,7 +117,7 @@ public:
 
     int run(const std::function<void()>& startCall, const std::function<void()>& atEnd) {
         SdlLibraries libraries;
-        if (!libraries.start()) return kExitFailure;
+        if (!libraries.start(options_.renderer)) return kExitFailure;
         audio_.open();
         installPlatform();
         setUpFiles();
@@ -263,10 +265,16 @@ private:
 
     void handleWindowEvent(const SDL_WindowEvent& window) {
         switch (window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: resize(window.data1, window.data2); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                graphics_.repaintAll();
+                resize(window.data1, window.data2);
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED: Director::getInstance()->markDirty(); break;
+            case SDL_WINDOWEVENT_RESTORED:
+                graphics_.repaintAll();
+                Director::getInstance()->markDirty();
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
             default: break;

@@ -38,7 +38,11 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
     else if (name == "--screenshot") out.screenshotPath = value;
     else if (name == "--input") out.inputPath = value;
     else if (name == "--record") out.recordPath = value;
-    else if (name == "--seed") {
+    else if (name == "--renderer") {
+        if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not \"" + value + "\"";
+        else out.renderer = value;
+    } else if (name == "--seed") {
         if (!readSeed(value, out.seed)) error = "--seed wants a number from 0 to 4294967295, not \"" + value + "\"";
         out.hasSeed = error.empty();
     }
@@ -53,7 +57,8 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level", "--record", "--seed"})
+    for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level",
+                               "--record", "--seed", "--renderer"})
         if (name == option) return true;
     return false;
 }
@@ -112,6 +117,10 @@ std::string hostUsage(const std::string& program) {
          << "  --seed N             start the game's random draws from seed N (default 1)\n"
          << "  --level N            open the play scene of level N (from 1) directly\n"
          << "  --editor             open the level editor\n"
+         << "  --renderer NAME      draw with SDL's renderer NAME (software, opengl, opengles2)\n"
+         << "                       instead of choosing: auto (the default) takes the software\n"
+         << "                       one where OpenGL runs on the CPU; SDL_RENDER_DRIVER does the\n"
+         << "                       same; the choice is logged at start\n"
          << "  --help               show this text\n"
          << "\n"
          << "Runs with --frames, --input or --record step exactly one frame interval per frame,\n"

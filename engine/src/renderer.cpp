@@ -1,6 +1,7 @@
 #include "fz/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fz/texture.h"
 
@@ -41,10 +42,60 @@ void texCoordsFor(const Texture2D* texture, const Rect& texRect, Vec2 out[4]) {
     out[3] = Vec2(left, top);
 }
 
+uint64_t mixWord(uint64_t hash, uint32_t word) {
+    hash ^= word;
+    hash *= 0x100000001b3ULL;  // FNV-1a, a word at a time
+    return hash ^ (hash >> 29);
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+uint64_t signatureOf(const Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color) {
+    uint64_t serial = texture ? texture->getSerial() : 0;
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    hash = mixWord(hash, static_cast<uint32_t>(serial));
+    hash = mixWord(hash, static_cast<uint32_t>(serial >> 32));
+    for (int i = 0; i < 4; ++i) {
+        hash = mixWord(hash, bitsOf(corners[i].x));
+        hash = mixWord(hash, bitsOf(corners[i].y));
+        hash = mixWord(hash, bitsOf(uv[i].x));
+        hash = mixWord(hash, bitsOf(uv[i].y));
+    }
+    uint32_t rgba = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
+    return mixWord(hash, rgba);
+}
+
+float areaOf(const Rect& rect) { return rect.size.width * rect.size.height; }
+
+Rect unionOf(const Rect& a, const Rect& b) {
+    float minX = std::min(a.getMinX(), b.getMinX()), minY = std::min(a.getMinY(), b.getMinY());
+    float maxX = std::max(a.getMaxX(), b.getMaxX()), maxY = std::max(a.getMaxY(), b.getMaxY());
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect clippedTo(const Rect& rect, const Rect& bounds) {
+    float minX = std::max(rect.getMinX(), bounds.getMinX()), minY = std::max(rect.getMinY(), bounds.getMinY());
+    float maxX = std::min(rect.getMaxX(), bounds.getMaxX()), maxY = std::min(rect.getMaxY(), bounds.getMaxY());
+    return Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+}
+
+// Two areas are joined when the box around both covers less than this
+// (design points squared) beyond what they cover: one larger repaint is
+// cheaper than many passes, and a quad under both is drawn once.
+constexpr float kJoinSlack = 96.0f * 96.0f;
+// Past this many areas a frame repaints the box around them all.
+constexpr std::size_t kMostAreas = 24;
+
 }  // namespace
 
 void Renderer::beginFrame(const Rect& viewRect) {
     viewRect_ = viewRect;
+    previousQuads_.swap(quads_);
+    quads_.clear();
     batches_.clear();
     quadCount_ = 0;
     culledCount_ = 0;
@@ -62,11 +113,71 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& t
     }
     Vec2 uv[4];
     texCoordsFor(texture, texRect, uv);
+    quads_.push_back(QuadRecord{signatureOf(texture, corners, uv, color), hullOf(corners)});
     std::vector<Vertex>& vertices = batches_.back().vertices;
     static const int kTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
     for (int corner : kTriangleCorners) vertices.push_back(Vertex{corners[corner], uv[corner], color});
 }
 
-void Renderer::endFrame() {}
+void Renderer::endFrame() {
+    damage_.clear();
+    fullRedraw_ = !hasPrevious_ || !(previousViewRect_ == viewRect_);
+    if (!fullRedraw_) {
+        findDamage();
+        mergeDamage();
+    }
+    hasPrevious_ = true;
+    previousViewRect_ = viewRect_;
+}
+
+// A pixel looks the same in two frames when the same quads cover it in the
+// same order. So quads are paired with an identical quad of the previous
+// frame, keeping the pairs in drawing order; whatever stays unpaired, on
+// either side, is damage.
+void Renderer::findDamage() {
+    previousBySignature_.clear();
+    for (uint32_t i = 0; i < previousQuads_.size(); ++i) previousBySignature_.emplace_back(previousQuads_[i].signature, i);
+    std::sort(previousBySignature_.begin(), previousBySignature_.end());
+    previousMatched_.assign(previousQuads_.size(), false);
+    long lastPaired = -1;
+    for (const QuadRecord& quad : quads_) {
+        auto candidate = std::lower_bound(previousBySignature_.begin(), previousBySignature_.end(),
+                                          std::make_pair(quad.signature, static_cast<uint32_t>(lastPaired + 1)));
+        if (candidate != previousBySignature_.end() && candidate->first == quad.signature) {
+            previousMatched_[candidate->second] = true;
+            lastPaired = candidate->second;
+        } else {
+            damage_.push_back(quad.hull);
+        }
+    }
+    for (std::size_t i = 0; i < previousQuads_.size(); ++i)
+        if (!previousMatched_[i]) damage_.push_back(previousQuads_[i].hull);
+}
+
+void Renderer::mergeDamage() {
+    for (Rect& area : damage_) area = clippedTo(area, viewRect_);
+    damage_.erase(std::remove_if(damage_.begin(), damage_.end(), [](const Rect& r) { return areaOf(r) <= 0.0f; }),
+                  damage_.end());
+    // Joining is quadratic; a frame that changed that much repaints one box.
+    for (bool joined = damage_.size() <= 4 * kMostAreas; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < damage_.size(); ++i)
+            for (std::size_t j = i + 1; j < damage_.size();) {
+                Rect both = unionOf(damage_[i], damage_[j]);
+                float covered = areaOf(damage_[i]) + areaOf(damage_[j]) - areaOf(clippedTo(damage_[i], damage_[j]));
+                if (areaOf(both) > covered + kJoinSlack) {
+                    ++j;
+                    continue;
+                }
+                damage_[i] = both;
+                damage_.erase(damage_.begin() + static_cast<long>(j));
+                joined = true;
+            }
+    }
+    if (damage_.size() <= kMostAreas) return;
+    Rect all = damage_.front();
+    for (const Rect& area : damage_) all = unionOf(all, area);
+    damage_.assign(1, all);
+}
 
 }  // namespace fz

@@ -72,6 +72,11 @@ void applyKeyStream(const unsigned char* in, std::size_t size, const uint32_t ke
 
 // ---- Texture2D ----
 
+Texture2D::Texture2D() {
+    static uint64_t lastSerial = 0;
+    serial_ = ++lastSerial;
+}
+
 Texture2D* Texture2D::create(const BackendTexture& backendTexture, const std::string& key) {
     Texture2D* texture = new Texture2D();
     texture->texture_ = backendTexture;

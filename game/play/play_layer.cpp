@@ -1,5 +1,6 @@
 #include "play/play_layer.h"
 
+#include <functional>
 #include <climits>
 #include <map>
 #include <utility>
@@ -277,20 +278,54 @@ void PlayLayer::startOpeningScroll() {
 }
 
 void PlayLayer::scheduleTipAfterPreload() {
-    runAction(fz::Sequence::create(fz::DelayTime::create(0.2f), fz::CallFunc::create([] {
-                                       if (!hasPreLoadPlayScence) {
-                                           hasPreLoadPlayScence = true;
-                                           preLoad();
-                                       }
+    runAction(fz::Sequence::create(fz::DelayTime::create(0.2f), fz::CallFunc::create([this] {
+                                       if (!hasPreLoadPlayScence)
+                                           schedule([this](float) { preloadNextPart(); }, "preload");
                                        PopManager::showTip(current_game_level + 1);
                                    })));
 }
 
+namespace {
+
+// The preload in parts of about one picture each: loaded all in one frame
+// they stalled it for over 20 ms, a visible hitch.
+std::vector<std::function<void()>> preloadParts() {
+    std::vector<std::function<void()>> parts;
+    for (const char* picture : bubbleParticleImageNames)
+        parts.emplace_back([picture] { fz::TextureCache::getInstance().addImage(picture); });
+    for (const FrameAnimation& spec : kEffectAnimations) {
+        for (int i = 0; i < spec.frames; ++i)
+            parts.emplace_back([&spec, i] { fz::TextureCache::getInstance().addImage(fz::stringFormat(spec.fileFormat, i)); });
+        parts.emplace_back([&spec] { registerAnimation(spec); });
+    }
+    parts.emplace_back([] {
+        fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("fonts/score_number.plist");
+        Number::getInstance()->loadNumber("score_number", "score_number_%d.png", 0);
+    });
+    return parts;
+}
+
+}  // namespace
+
 void PlayLayer::preLoad() {
-    for (const char* picture : bubbleParticleImageNames) fz::TextureCache::getInstance().addImage(picture);
-    for (const FrameAnimation& spec : kEffectAnimations) registerAnimation(spec);
-    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("fonts/score_number.plist");
-    Number::getInstance()->loadNumber("score_number", "score_number_%d.png", 0);
+    for (const std::function<void()>& part : preloadParts()) part();
+}
+
+// One part a frame; a shot fired before the end loads the rest at once, as
+// its effects need them.
+void PlayLayer::preloadNextPart() {
+    static const std::vector<std::function<void()>> parts = preloadParts();
+    if (hasPreLoadPlayScence || preloadedParts >= parts.size()) {
+        hasPreLoadPlayScence = true;
+        unschedule("preload");
+        return;
+    }
+    parts[preloadedParts++]();
+    if (preloadedParts == parts.size()) preloadNextPart();
+}
+
+void PlayLayer::finishPreload() {
+    while (!hasPreLoadPlayScence) preloadNextPart();
 }
 
 // ---- level loading ----

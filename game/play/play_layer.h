@@ -47,6 +47,9 @@ public:
     // Registers the shared effect pictures, animations and the score digits;
     // once per run (hasPreLoadPlayScence).
     static void preLoad();
+    // Loads the next part of the preload (it is spread over frames).
+    void preloadNextPart();
+    void finishPreload();
 
     // Saves the store and drops the references of every list.
     ~PlayLayer() override;
@@ -149,6 +152,7 @@ public:
     // Kept off screen; the buy-shots pop-up sells through it.
     Prop* addBubbleProp = nullptr;
     int swapCount = 0;
+    std::size_t preloadedParts = 0;
     fz::Label* candyLabel = nullptr;
     // Set once the level is won or lost (or cannot be played at all): from
     // then on the pause menu stays shut, so nothing can leave the level

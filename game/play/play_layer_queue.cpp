@@ -99,6 +99,7 @@ void PlayLayer::swapeBubble() {
 }
 
 void PlayLayer::shootReadyBubbleToBar() {
+    finishPreload();
     // Firing during a swap removes the bubble before its swap ends; its
     // share of swapCount would otherwise never come back and block swaps
     // for the rest of the level.

@@ -13,6 +13,8 @@
 #include "fz/label.h"
 #include "fz/log.h"
 #include "fz/random.h"
+#include "fz/texture.h"
+#include "board/bubble_pictures.h"
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
@@ -339,11 +341,14 @@ TEST_F(PlayScene, ADamagedLevelLoadsWhatItCanAndLogsEachRepair) {
     EXPECT_THAT(repairs[2], HasSubstr("level 5: row 0, column 11"));
 }
 
-TEST_F(PlayScene, PreloadsTheEffectsOnceAfterAFifthOfASecond) {
+TEST_F(PlayScene, PreloadsTheEffectsAPartAFrameFromAFifthOfASecond) {
     play(level(30, "1"));
     runtime.advance(0.1f);
     EXPECT_FALSE(hasPreLoadPlayScence);
     runtime.advance(0.15f);
+    EXPECT_NE(fz::TextureCache::getInstance().getTextureForKey(bubbleParticleImageNames[0]), nullptr);
+    EXPECT_FALSE(hasPreLoadPlayScence) << "loaded all in one frame";
+    runtime.advance(1.0f);
     EXPECT_TRUE(hasPreLoadPlayScence);
     for (const char* name : {"lightning_animation", "fire_animation", "normalEffect", "bomb_effect"})
         EXPECT_NE(fz::AnimationCache::getInstance().getAnimation(name), nullptr) << name;

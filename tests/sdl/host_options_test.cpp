@@ -22,7 +22,7 @@ TEST(HostOptions, ReadsEveryOptionInBothSpellings) {
     HostOptions options;
     std::string error;
     ASSERT_EQ(parse({"--data-dir", "save dir", "--res=assets", "--size", "540x1170", "--screenshot", "a.png",
-                     "--frames=12", "--input", "taps.txt", "--level", "7", "--editor"},
+                     "--frames=12", "--input", "taps.txt", "--level", "7", "--editor", "--renderer=software"},
                     options, error),
               ParseOutcome::RUN)
         << error;
@@ -35,6 +35,7 @@ TEST(HostOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options.inputPath, "taps.txt");
     EXPECT_EQ(options.level, 7);
     EXPECT_TRUE(options.editor);
+    EXPECT_EQ(options.renderer, "software");
     EXPECT_TRUE(options.isScripted());
 }
 
@@ -79,6 +80,8 @@ TEST(HostOptions, RejectsBadArgumentsWithAMessageNamingThem) {
         {{"--level", "-3"}, "-3"},
         {{"--data-dir"}, "--data-dir"},
         {{"--editor=yes"}, "--editor=yes"},
+        {{"--renderer", "soft ware"}, "soft ware"},
+        {{"--renderer="}, "--renderer"},
     };
     for (const Case& c : cases) {
         HostOptions options;

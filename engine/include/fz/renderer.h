@@ -3,6 +3,8 @@
 // graphics backend in batches.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fz/types.h"
@@ -35,11 +37,39 @@ public:
     std::size_t quadCount() const { return quadCount_; }
     std::size_t culledCount() const { return culledCount_; }
 
+    // Every drawn quad in drawing order, with what tells it apart from the
+    // quads of another frame.
+    struct QuadRecord {
+        uint64_t signature = 0;  // texture, corners, texture window and colour
+        Rect hull;               // design points
+    };
+    const std::vector<QuadRecord>& quads() const { return quads_; }
+
+    // What this frame changed against the one before, in design points: the
+    // areas of quads that appeared, went, changed or moved in drawing order.
+    // Outside them the picture is the same, so a backend that keeps its
+    // picture between frames need only repaint these (each area from scratch).
+    // True on the first frame and when the visible area changed.
+    bool isFullRedraw() const { return fullRedraw_; }
+    const std::vector<Rect>& damage() const { return damage_; }
+
 private:
+    void findDamage();
+    void mergeDamage();
+
     Rect viewRect_;
     std::vector<Batch> batches_;
     std::size_t quadCount_ = 0;
     std::size_t culledCount_ = 0;
+    std::vector<QuadRecord> quads_;
+    std::vector<QuadRecord> previousQuads_;
+    Rect previousViewRect_;
+    bool hasPrevious_ = false;
+    bool fullRedraw_ = true;
+    std::vector<Rect> damage_;
+    // Scratch of findDamage, kept to spare allocations.
+    std::vector<std::pair<uint64_t, uint32_t>> previousBySignature_;
+    std::vector<bool> previousMatched_;
 };
 
 }  // namespace fz

@@ -24,11 +24,15 @@ public:
     Size getContentSize() const;
     const std::string& getKey() const { return key_; }
     void* getBackendHandle() const { return texture_.handle; }
+    // Unique for the life of the program: a texture made where a released one
+    // lived is still told apart from it when frames are compared.
+    uint64_t getSerial() const { return serial_; }
 
 private:
-    Texture2D() = default;
+    Texture2D();
     BackendTexture texture_;
     std::string key_;
+    uint64_t serial_ = 0;
 };
 
 // Textures by file name. Picture files may be plain PNG/JPEG or wrapped in the

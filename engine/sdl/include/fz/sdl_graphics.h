@@ -1,5 +1,7 @@
 // The SDL_Renderer graphics backend: one window, textures decoded with
-// SDL_image, text rendered with SDL_ttf, batches drawn as triangle lists.
+// SDL_image, text rendered with SDL_ttf, batches drawn as triangle lists or,
+// where the picture allows, as copies. On the software renderer a frame
+// repaints only the areas the core found changed.
 #pragma once
 
 #include <map>
@@ -9,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <SDL_rect.h>
+#include <SDL_render.h>
+
 #include "fz/platform.h"
 #include "fz/types.h"
 
@@ -16,7 +21,6 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
-struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace fz::sdl {
@@ -49,36 +53,75 @@ public:
     void destroyTexture(BackendTexture& texture) override;
     void present(const Renderer& renderer, const Color4B& clearColor) override;
 
+    // The renderer chosen at the window's opening, as SDL names it.
+    const std::string& rendererName() const { return rendererName_; }
+    // The window's picture was lost (exposed, resized): the next frame is
+    // drawn whole.
+    void repaintAll() { pictureKept_ = false; }
+    // Frames that repainted only the areas that changed.
+    std::size_t partialFrames() const { return partialFrames_; }
+
 private:
     // What the backend keeps about each texture it made. The software
     // renderer is fastest copying pictures pixel for pixel (transparent runs
-    // are then skipped), so there pictures keep their pixels and get one copy
-    // pre-scaled to the window's density.
+    // are then skipped), so there pictures keep their pixels, get one copy
+    // pre-scaled to the window's density, and pieces drawn at other sizes
+    // get copies of their own at those sizes.
+    struct ScaledCopy {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    struct PieceCopy {
+        int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
+        ScaledCopy copy;
+    };
     struct TextureRecord {
         int width = 0, height = 0;
+        bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
-        SDL_Texture* scaled = nullptr;
-        float scaledFactor = 0.0f;
-        int scaledWidth = 0, scaledHeight = 0;
+        ScaledCopy atDensity;
+        float densityFactor = 0.0f;
+        std::vector<PieceCopy> pieces;  // most recently used last
     };
     struct ScreenQuad;
+    struct CopyPlan;
 
+    bool createRenderer();
     // Window pixels per design point: text is rasterised at this density.
     float pixelsPerPoint() const;
     SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
+    SDL_ScaleMode scaleMode() const;
     SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
     void releaseRecord(TextureRecord& record);
-    void drawBatch(const Renderer::Batch& batch, float scale, float outputHeight);
-    void drawTriangles(SDL_Texture* texture, const Vertex* vertices, std::size_t first, std::size_t count);
-    bool copyQuad(SDL_Texture* texture, std::size_t first, const Vertex* vertices);
-    SDL_Texture* scaledCopy(TextureRecord& record, float factor);
+    float pixelX(float designX) const;
+    float pixelY(float designY) const;
+    void placeVertices(const Renderer& renderer);
+    void drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor);
+    void drawBatch(const Renderer::Batch& batch, std::size_t firstQuad, const std::vector<Renderer::QuadRecord>& quads,
+                   const SDL_Rect* area);
+    void drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices, std::size_t first,
+                       std::size_t count, std::size_t firstPosition);
+    bool planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices, std::size_t firstPosition,
+                  CopyPlan& plan);
+    bool touches(const Rect& hull, const SDL_Rect& area) const;
+    const ScaledCopy* densityCopy(TextureRecord& record);
+    const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
+    ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height);
+    void drawCopy(const CopyPlan& plan, const TextureRecord& record);
+    bool canKeepPicture() const;
+    std::vector<SDL_Rect> damagedPixels(const Renderer& renderer) const;
     void saveScreenshot();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool softwareRenderer_ = false;
+    std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
+    SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
+    bool pictureKept_ = false;     // the window still shows the last frame drawn
+    Size keptOutputSize_;
+    std::size_t partialFrames_ = 0;
     std::unordered_map<SDL_Texture*, TextureRecord> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;

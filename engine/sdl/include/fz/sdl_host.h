@@ -17,6 +17,7 @@ struct HostOptions {
     std::string screenshotPath;  // saves the last frame here, then quits
     int frames = 0;              // frames to run before quitting; 0: until the window closes
     std::string inputPath;       // touch script to replay
+    std::string renderer;        // SDL renderer to draw with; empty or "auto": chosen by cost
     std::string recordPath;      // writes the session's touches here as a touch script
     // The game's random draws start from this seed (the C library's own
     // start, 1, when none is given).

@@ -1,0 +1,219 @@
+// Frames that repaint only what changed must give the very picture a whole
+// redraw gives: a scene changes one thing after another (aiming dots move, a
+// rotated sprite turns, sprites fade, come, go and change texture, a label
+// changes its text) and after every frame the window is compared with the
+// same frame drawn from scratch, also on a screen short enough for side bars.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fz/director.h"
+#include "fz/label.h"
+#include "fz/layer.h"
+#include "fz/platform.h"
+#include "fz/renderer.h"
+#include "fz/sdl_graphics.h"
+#include "fz/sprite.h"
+#include "fz/texture.h"
+#include "fz/view.h"
+
+namespace {
+
+// Picture bytes drawn by `shade(x, y)`, which returns RGBA.
+std::vector<unsigned char> pictureBytes(int width, int height, const std::function<SDL_Color(int, int)>& shade) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < height; ++y) {
+        auto row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < width; ++x) {
+            SDL_Color c = shade(x, y);
+            Uint8* p = row + 4 * x;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    }
+    std::vector<unsigned char> bytes(size_t(width) * height * 4 + 4096);
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+    IMG_SavePNG_RW(surface, out, 0);
+    bytes.resize(size_t(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+SDL_Color gradient(int x, int y) { return SDL_Color{Uint8(x * 255 / 720), Uint8(y * 255 / 1280), 150, 255}; }
+
+// A ball with a soft rim: partly transparent pixels at every edge.
+std::function<SDL_Color(int, int)> ball(SDL_Color colour, int size) {
+    return [colour, size](int x, int y) {
+        float radius = size / 2.0f, d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
+        float shade = 1.0f - 0.5f * std::min(d / radius, 1.0f);
+        return SDL_Color{Uint8(colour.r * shade), Uint8(colour.g * shade), Uint8(colour.b * shade),
+                         Uint8(255 * std::clamp(radius - d, 0.0f, 1.0f))};
+    };
+}
+
+std::string shippedFont() {
+    std::string font = std::string(FZ_BINARY_DIR) + "/bin/res/fonts/Comic Sans MS.ttf";
+    return std::filesystem::exists(font) ? font : std::string();
+}
+
+struct WindowSize {
+    int width, height;
+};
+
+class PartialRedraw : public ::testing::TestWithParam<WindowSize> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        // As in the game, where the renderer is chosen without a hint: draw
+        // calls are queued and run together.
+        setenv("SDL_RENDER_BATCHING", "1", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        IMG_Init(IMG_INIT_PNG);
+        ASSERT_EQ(TTF_Init(), 0);
+        ASSERT_TRUE(graphics_.openWindow("partial redraw", GetParam().width, GetParam().height));
+        fz::Platform platform;
+        platform.graphics = &graphics_;
+        platform.frameSize = graphics_.windowSize();
+        platform.openWindow = [this](const std::string&, const fz::Size&) { return graphics_.windowSize(); };
+        fz::Platform::install(platform);
+        fz::Director* director = fz::Director::getInstance();
+        fz::DisplayView* view =
+            fz::DisplayView::createWithRect("partial redraw", fz::Rect(0, 0, GetParam().width, GetParam().height));
+        director->setDisplayView(view);
+        view->setDesignResolutionSize(720, 1280, fz::ResolutionPolicy::FIXED_WIDTH);
+    }
+
+    void TearDown() override {
+        fz::Director::getInstance()->end();
+        fz::AutoreleasePool::current().clear();
+        for (fz::Texture2D* texture : textures_) texture->release();
+        graphics_.shutdown();
+        fz::Platform::install(fz::Platform());
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    fz::Texture2D* texture(const std::vector<unsigned char>& bytes) {
+        fz::BackendTexture backend;
+        EXPECT_TRUE(graphics_.createTexture(bytes, backend));
+        fz::Texture2D* made = fz::Texture2D::create(backend, "picture");
+        made->retain();
+        textures_.push_back(made);
+        return made;
+    }
+
+    std::vector<Uint32> windowPixels() {
+        fz::Size size = graphics_.outputSize();
+        std::vector<Uint32> pixels(size_t(size.width) * size_t(size.height));
+        SDL_RenderReadPixels(graphics_.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             int(size.width) * 4);
+        return pixels;
+    }
+
+    // Draws the frame as it changed, then the same frame whole; the two must agree.
+    void expectSameAsWholeRedraw(const std::string& step) {
+        fz::Director* director = fz::Director::getInstance();
+        std::size_t partialBefore = graphics_.partialFrames();
+        director->markDirty();
+        director->mainLoop(0.0f);
+        EXPECT_EQ(graphics_.partialFrames(), partialBefore + 1) << step << ": the frame was drawn whole";
+        std::vector<Uint32> partial = windowPixels();
+        graphics_.repaintAll();
+        director->markDirty();
+        director->mainLoop(0.0f);
+        std::vector<Uint32> whole = windowPixels();
+        ASSERT_EQ(partial.size(), whole.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) differing += partial[i] != whole[i];
+        EXPECT_EQ(differing, 0u) << step << ": pixels differ from a whole redraw";
+    }
+
+    fz::sdl::SdlGraphics graphics_;
+    std::vector<fz::Texture2D*> textures_;
+};
+
+fz::Sprite* addSprite(fz::Node* parent, fz::Texture2D* texture, float x, float y, int z = 0) {
+    fz::Sprite* sprite = fz::Sprite::createWithTexture(texture);
+    sprite->setPosition(x, y);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
+    fz::Texture2D* background = texture(pictureBytes(720, 1280, gradient));
+    fz::Texture2D* red = texture(pictureBytes(61, 61, ball(SDL_Color{230, 60, 60, 255}, 61)));
+    fz::Texture2D* blue = texture(pictureBytes(61, 61, ball(SDL_Color{70, 110, 240, 255}, 61)));
+    fz::Texture2D* barrel = texture(pictureBytes(40, 140, [](int x, int y) {
+        return SDL_Color{Uint8(100 + x), Uint8(60 + y / 2), 40, 255};
+    }));
+
+    fz::Scene* scene = fz::Scene::create();
+    addSprite(scene, background, 360, 640);
+    std::vector<fz::Sprite*> board;
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 11; ++col)
+            board.push_back(addSprite(scene, (row + col) % 3 ? red : blue, 40 + 61 * col + (row % 2) * 30, 1200 - 53 * row));
+    std::vector<fz::Sprite*> dots;
+    for (int i = 0; i < 16; ++i) {
+        dots.push_back(addSprite(scene, blue, 0, 0, 2));
+        dots.back()->setScale(i % 2 ? 0.3f : 0.6f);
+    }
+    fz::Sprite* cannon = addSprite(scene, barrel, 360, 160, 3);
+    fz::Label* label = nullptr;
+    if (!shippedFont().empty()) {
+        label = fz::Label::createWithTTF("Score 0", shippedFont(), 40);
+        label->setPosition(150, 60);
+        scene->addChild(label, 4);
+    }
+    auto aim = [&](float degrees) {
+        float radians = degrees * 3.14159265f / 180.0f;
+        for (std::size_t i = 0; i < dots.size(); ++i)
+            dots[i]->setPosition(360 + std::sin(radians) * 45.5f * (i + 2), 160 + std::cos(radians) * 45.5f * (i + 2));
+        cannon->setRotation(degrees);
+    };
+    aim(0);
+    fz::Director::getInstance()->runWithScene(scene);
+    fz::Director::getInstance()->mainLoop(0.0f);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"nothing changed", [] {}},
+        {"aiming left", [&] { aim(-17.3f); }},
+        {"aiming further left", [&] { aim(-21.9f); }},
+        {"aiming right", [&] { aim(33.1f); }},
+        {"a bubble fades", [&] { board[12]->setOpacity(120); }},
+        {"a bubble goes", [&] { board[13]->removeFromParent(); }},
+        {"a bubble comes", [&] { addSprite(scene, red, 500, 700, 1); }},
+        {"a bubble shrinks", [&] { board[20]->setScale(0.77f); }},
+        {"a bubble changes colour", [&] { board[21]->setTexture(blue == board[21]->getTexture() ? red : blue); }},
+        {"the background fades", [&] { scene->getChildren().front()->setOpacity(200); }},
+        {"the label changes", [&] { if (label) label->setString("Score 12345"); }},
+        {"a bubble moves under the dots", [&] { board[30]->setPosition(380, 400); }},
+        {"a bubble draws over the cannon", [&] { board[31]->setLocalZOrder(5); board[31]->setPosition(360, 200); }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        expectSameAsWholeRedraw(step.first);
+    }
+    // A frame where nothing changed repaints nothing.
+    fz::Director::getInstance()->markDirty();
+    fz::Director::getInstance()->mainLoop(0.0f);
+    EXPECT_TRUE(fz::Director::getInstance()->getRenderer().damage().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PartialRedraw, ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}, WindowSize{800, 1000}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
