@@ -29,6 +29,10 @@ extern bool doubleCoins;
 extern bool hasPreLoad;
 extern bool hasPreLoadPlayScence;
 
+// Puts every global above back as the program starts with it: for tools and
+// tests that run many games in one process.
+void resetGlobalsToStart();
+
 // Every sound effect plays once at pitch 1, pan 0, gain 1, and only while
 // sound is on.
 void playEffectIfSound(const char* file);

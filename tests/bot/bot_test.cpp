@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "bot.h"
+#include "level_sources.h"
 #include "fz/ref.h"
 #include "save/data_manager.h"
 
 namespace {
 
-std::string levelSource(int number) {
-    std::ifstream in(std::string(FZ_SOURCE_DIR) + "/levels/" + std::to_string(number) + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string source = text.str();
-    while (!source.empty() && (source.back() == '\n' || source.back() == '\r')) source.pop_back();
-    return source;
-}
-
 bot::PlayRequest request(int level, bot::Policy policy, unsigned seed) {
     bot::PlayRequest r;
-    r.levelText = levelSource(level);
+    r.levelText = shippedLevelSource(level);
     r.level = level;
     r.policy = policy;
     r.seed = seed;

@@ -40,8 +40,9 @@ std::string rowWith(int col, int code) {
     return row;
 }
 
-// A level index that no packaged level file has, so its board starts empty.
-constexpr int kUnshippedLevel = 150;
+// A level whose file in the writable directory is empty: it hides the
+// packaged level, so the board starts empty.
+constexpr int kBlankLevel = 150;
 
 // The editor over level files written into the writable directory, which
 // the store searches before the packaged levels.
@@ -68,7 +69,7 @@ protected:
     // The editor on level `index` (with `text` as its file unless empty),
     // running and ready for touches.
     EditLayer* open(int index, const std::string& text = "") {
-        if (!text.empty()) writeLevel(index, text);
+        if (!text.empty() || index == kBlankLevel) writeLevel(index, text);
         DataManager::getInstance()->setCurrentLevel(index);
         fz::Director::getInstance()->runWithScene(EditLayer::createScene());
         runtime.step();
@@ -122,16 +123,16 @@ private:
 };
 
 TEST_F(Editor, FreshEditorWritesOneRowOfZerosAndClearWritesAnEmptyBoard) {
-    EditLayer* editor = open(100);
+    EditLayer* editor = open(kBlankLevel);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->lowestRow, 0);
     editor->saveData1();
-    EXPECT_EQ(saved(100), "{\"s\":0,\"e\":\"0,0,0,0,0,0,0,0,0,0,0\"}");
+    EXPECT_EQ(saved(kBlankLevel), "{\"s\":0,\"e\":\"0,0,0,0,0,0,0,0,0,0,0\"}");
 
     press(editor, "clear");
     EXPECT_EQ(editor->lowestRow, -1);
     editor->saveData1();
-    EXPECT_EQ(saved(100), "{\"s\":0,\"e\":\"\"}");
+    EXPECT_EQ(saved(kBlankLevel), "{\"s\":0,\"e\":\"\"}");
 }
 
 TEST_F(Editor, ClearKeepsTheSelectionAndEmptiesEveryCell) {
@@ -221,7 +222,7 @@ TEST_F(Editor, DragsUpTo30PointsAreTaps) {
 }
 
 TEST_F(Editor, ATapBetweenThePaletteAndTheBoardDoesNothing) {
-    EditLayer* editor = open(kUnshippedLevel);
+    EditLayer* editor = open(kBlankLevel);
     tapAndSettle(kBomb);
     tapAndSettle(fz::Vec2(152.5f, 250));
     EXPECT_EQ(editor->selectedBubble, editor->waitBubbles[13]);
@@ -351,7 +352,7 @@ TEST_F(Editor, PlacingAfterClearStartsTheTextAtRowZero) {
 }
 
 TEST_F(Editor, ShotButtonsHaveNoBounds) {
-    EditLayer* editor = open(kUnshippedLevel);
+    EditLayer* editor = open(kBlankLevel);
     press(editor, "-");
     EXPECT_EQ(editor->shotCount, -1);
     EXPECT_EQ(editor->shotLabel->getString(), "-1");
@@ -362,7 +363,7 @@ TEST_F(Editor, ShotButtonsHaveNoBounds) {
 }
 
 TEST_F(Editor, LaysOutTheButtonsByThePlayButtonsWidth) {
-    EditLayer* editor = open(kUnshippedLevel);
+    EditLayer* editor = open(kBlankLevel);
     float w = button(editor, "play")->getBoundingBox().size.width;
     ASSERT_GT(w, 0);
     EXPECT_EQ(button(editor, "pre")->getPosition(), fz::Vec2(360 - w, 30.5f));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,7 +33,8 @@ const char* const kEmptyRow = "0,0,0,0,0,0,0,0,0,0,0";
 // sprites are then empty, and only positions are looked at.
 class PlayScene : public ::testing::Test {
 protected:
-    explicit PlayScene(fz::Size frame = fz::Size(720, 1280)) : runtime(optionsFor(frame)) {
+    explicit PlayScene(fz::Size frame = fz::Size(720, 1280), bool packagedLevels = true)
+        : runtime(optionsFor(frame, packagedLevels)) {
         DataManager::resetForTests();
         fz::Random::clearScript();
         current_game_level = 0;
@@ -47,10 +49,18 @@ protected:
         fz::setLogSink(previousSink_);
     }
 
-    static fz::headless::Runtime::Options optionsFor(fz::Size frame) {
+    static fz::headless::Runtime::Options optionsFor(fz::Size frame, bool packagedLevels) {
         fz::headless::Runtime::Options options;
         options.frameSize = frame;
+        if (!packagedLevels) options.resourceRoot = emptyDirectory();
         return options;
+    }
+
+    // A resource root with nothing in it: no art and no packaged level.
+    static std::string emptyDirectory() {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "fizzlepop-test-no-resources";
+        std::filesystem::create_directories(dir);
+        return dir.string();
     }
 
     void writeLevel(int levelIndex, const std::string& text) {
@@ -272,7 +282,13 @@ TEST_F(PlayScene, ADamagedLevelOverrideIsKeptAsideAndThePackagedLevelPlayed) {
     }
 }
 
-TEST_F(PlayScene, WithNoPlayableLevelTheGameGoesBackToTheLevelSelection) {
+// Every level of the game is packaged, so this runtime has no packaged level.
+class PlaySceneWithoutPackagedLevels : public PlayScene {
+protected:
+    PlaySceneWithoutPackagedLevels() : PlayScene(fz::Size(720, 1280), false) {}
+};
+
+TEST_F(PlaySceneWithoutPackagedLevels, WithNoPlayableLevelTheGameGoesBackToTheLevelSelection) {
     current_game_level = 190;  // neither written here nor packaged
     fz::Director::getInstance()->runWithScene(PlayLayer::createScene());
     runtime.step(2);

@@ -275,7 +275,7 @@ TEST_F(StoreTest, LevelFileInTheWritableDirectoryIsRead) {
     const char* text = "{\"s\":12,\"e\":\"\"}";
     writeFile("levelsout/3.b", DataManager::encodeData(text));
     EXPECT_EQ(store().getLevelData(2), text);
-    EXPECT_EQ(store().getLevelData(190), "");
+    EXPECT_EQ(store().getLevelData(200), "");  // beyond the pack: no file anywhere
 }
 
 TEST_F(StoreTest, ReadingLevelsDoesNotGrowTheSearchPaths) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bot.h"
+#include "level_sources.h"
 #include "fz/random.h"
 #include "fz/sdl_host.h"
 #include "globals.h"
@@ -24,15 +25,6 @@ extern "C" void fizzlepop_start(void* nativeEnvironment);
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string levelSource(int number) {
-    std::ifstream in(std::string(FZ_SOURCE_DIR) + "/levels/" + std::to_string(number) + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string source = text.str();
-    while (!source.empty() && (source.back() == '\n' || source.back() == '\r')) source.pop_back();
-    return source;
-}
 
 // Runs the desktop host as the program does with --input FILE.
 std::string replayInHost(const fs::path& script, const fs::path& dataDir, const fs::path& record) {
@@ -86,7 +78,7 @@ protected:
 TEST_P(ReplayTest, TheHostEndsARecordedPlayWithTheBotsSummary) {
     const Replay& replay = GetParam();
     bot::PlayRequest request;
-    request.levelText = levelSource(replay.level);
+    request.levelText = shippedLevelSource(replay.level);
     request.level = replay.level;
     request.policy = replay.policy;
     request.seed = replay.seed;

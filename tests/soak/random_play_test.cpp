@@ -15,6 +15,7 @@
 
 #include "board/row_col.h"
 #include "bot.h"
+#include "level_sources.h"
 #include "globals.h"
 #include "play/play_layer.h"
 
@@ -33,12 +34,8 @@ std::vector<ShippedLevel> shippedLevels() {
     std::vector<ShippedLevel> levels;
     for (const fs::directory_entry& entry : fs::directory_iterator(std::string(FZ_SOURCE_DIR) + "/levels")) {
         if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string source = text.str();
-        while (!source.empty() && (source.back() == '\n' || source.back() == '\r')) source.pop_back();
-        levels.push_back({std::stoi(entry.path().stem().string()), source});
+        int number = std::stoi(entry.path().stem().string());
+        levels.push_back({number, shippedLevelSource(number)});
     }
     std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
     return levels;

@@ -42,18 +42,7 @@ constexpr int kReleaseFrames = 1;
 
 // The shared globals as a fresh program starts with them.
 void resetGameGlobals() {
-    playLayer = nullptr;
-    isSound = true;
-    isMusic = true;
-    visibleSize = fz::Size();
-    current_game_level = 0;
-    game_first_level = 0;
-    game_second_level = 0;
-    addBubbleNumber = false;
-    showArrow = false;
-    doubleCoins = false;
-    hasPreLoad = false;
-    hasPreLoadPlayScence = false;
+    resetGlobalsToStart();
     launchOptions() = LaunchOptions();
     clearLevelResult();
 }

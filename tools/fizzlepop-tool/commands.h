@@ -14,5 +14,9 @@ int runDecode(const Args& args);
 int runSave(const Args& args);
 // level decode|encode|show|check ...
 int runLevel(const Args& args);
+// level generate FIRST [LAST] [--variant V] [-o DIR]
+int runLevelGenerate(const Args& args);
+// level target [N...]
+int runLevelTarget(const Args& args);
 // level play|rate|check --prove: the bot's commands
 int runBotCommand(const Args& args);

@@ -304,6 +304,8 @@ int runLevel(const Args& args) {
         return 2;
     }
     const std::string& command = args[0];
+    if (command == "generate") return runLevelGenerate(Args(args.begin() + 1, args.end()));
+    if (command == "target") return runLevelTarget(Args(args.begin() + 1, args.end()));
     if (command == "play" || command == "rate" ||
         (command == "check" && std::find(args.begin(), args.end(), "--prove") != args.end()))
         return runBotCommand(args);

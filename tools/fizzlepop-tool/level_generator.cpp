@@ -1,0 +1,678 @@
+// How a proposal is made, in order: the level's place on the curve gives
+// its plan (rows, colours, candies, elements); the season's motifs give a
+// mask of occupied cells; cells that would fall at the first burst get a
+// stem up to what holds them; colours follow a season pattern; candies go
+// where they have to be freed; each element goes where it changes the play;
+// the shot count is a first guess from the work on the board.
+#include "level_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fz/random.h"
+
+namespace {
+
+constexpr int kCols = 11;
+constexpr int kMaxRows = 100;
+
+// Cell codes of the level text.
+constexpr int kTransparent = 22, kRubber = 23, kStone1 = 24, kLightning = 25, kLeaf = 26, kSuper = 27,
+              kBomb = 28, kFire = 29, kColourful = 30, kStone2 = 31, kStone3 = 32;
+
+enum class Element { Bomb, Lightning, Fire, Super, Colourful, Transparent, Rubber, Leaf, Stones, Poison };
+const Element kAllElements[] = {Element::Bomb,        Element::Lightning, Element::Fire,   Element::Super,
+                                Element::Colourful,   Element::Transparent, Element::Rubber, Element::Leaf,
+                                Element::Stones,      Element::Poison};
+const char* elementName(Element e) {
+    static const char* const names[] = {"bomb",        "lightning", "fire", "super",  "colourful",
+                                        "transparent", "rubber",    "leaf", "stones", "poison"};
+    return names[static_cast<int>(e)];
+}
+
+// Every draw goes through the game's one random source, seeded per level,
+// so a proposal is reproducible.
+struct Dice {
+    explicit Dice(unsigned seed) { fz::Random::seed(seed); }
+    int below(int n) { return n <= 1 ? 0 : fz::Random::next() % n; }
+    double unit() { return fz::Random::next() / 2147483648.0; }
+    bool chance(double p) { return unit() < p; }
+    int between(int low, int high) { return low + below(high - low + 1); }
+};
+
+struct Cell {
+    int row, col;
+};
+
+struct Board {
+    int rows = 0;
+    int code[kMaxRows][kCols] = {};
+    bool inside(int r, int c) const { return r >= 0 && r < rows && c >= 0 && c < kCols; }
+    bool filled(int r, int c) const { return inside(r, c) && code[r][c] != 0; }
+};
+
+// The neighbours in the order the game lists them: left, right, upper-left,
+// lower-right, upper-right, lower-left (odd rows sit half a cell right).
+std::vector<Cell> around(const Board& b, int r, int c) {
+    std::vector<Cell> cells;
+    int dl = (r % 2 == 0) ? -1 : 0;  // column offset of the left one above and below
+    const Cell candidates[] = {{r, c - 1},      {r, c + 1},      {r - 1, c + dl},
+                               {r + 1, c + dl + 1}, {r - 1, c + dl + 1}, {r + 1, c + dl}};
+    for (const Cell& n : candidates)
+        if (b.inside(n.row, n.col)) cells.push_back(n);
+    return cells;
+}
+
+Cell upLeft(int r, int c) { return {r - 1, c + ((r % 2 == 0) ? -1 : 0)}; }
+Cell upRight(int r, int c) { return {r - 1, c + ((r % 2 == 0) ? 0 : 1)}; }
+Cell downLeft(int r, int c) { return {r + 1, c + ((r % 2 == 0) ? -1 : 0)}; }
+Cell downRight(int r, int c) { return {r + 1, c + ((r % 2 == 0) ? 0 : 1)}; }
+
+// Screen geometry in bubble diameters: x across (0..10.5), y down.
+double cellX(int r, int c) { return c + ((r % 2) ? 0.5 : 0.0); }
+double cellY(int r) { return r * 0.866; }
+
+bool isStone(int code) { return code == kStone1 || code == kStone2 || code == kStone3; }
+bool isPlainColour(int code) { return code >= 1 && code <= 7; }
+bool isCandy(int code) { return code >= 8 && code <= 14; }
+
+// ---- the plan ----
+
+struct Plan {
+    int level = 0, season = 0, step = 0, wave = 0, inWave = 0;
+    int rows = 8, colours = 3, candies = 3;
+    bool tall = false, hangsFromStones = false, showcase = false;
+    std::vector<Element> elements;
+    double target = 0;
+};
+
+// Elements each season leans on, besides the ones every season cycles through.
+const std::vector<Element>& seasonFavourites(int season) {
+    static const std::vector<Element> favourites[4] = {
+        {Element::Colourful, Element::Super, Element::Leaf, Element::Bomb},
+        {Element::Lightning, Element::Fire, Element::Bomb, Element::Transparent},
+        {Element::Leaf, Element::Stones, Element::Poison, Element::Rubber},
+        {Element::Stones, Element::Transparent, Element::Rubber, Element::Lightning},
+    };
+    return favourites[season & 3];
+}
+
+int elementCountFor(const Plan& p) {
+    static const int base[4] = {1, 2, 2, 3};
+    int count = base[p.season] + (p.inWave >= 5 ? 1 : 0) - (p.inWave == 0 ? 1 : 0);
+    if (p.season == 0 && p.wave >= 4 && p.inWave >= 3) ++count;
+    return std::clamp(count, 0, 4);
+}
+
+void chooseElements(Plan& p, Dice& dice) {
+    int count = elementCountFor(p);
+    const std::vector<Element>& favourites = seasonFavourites(p.season);
+    auto add = [&](Element e) {
+        if (std::find(p.elements.begin(), p.elements.end(), e) == p.elements.end()) p.elements.push_back(e);
+    };
+    // One element that the whole pack cycles through, so none is forgotten...
+    if (count > 0) add(kAllElements[(p.level * 3) % 10]);
+    // ...and the rest mostly from the season's own.
+    while (static_cast<int>(p.elements.size()) < count) {
+        if (dice.chance(0.6))
+            add(favourites[dice.below(static_cast<int>(favourites.size()))]);
+        else
+            add(kAllElements[dice.below(10)]);
+    }
+}
+
+int rowsFor(const Plan& p, Dice& dice) {
+    static const int shortBase[4] = {7, 9, 11, 12};
+    static const int tallLow[4] = {15, 20, 24, 28};
+    static const int tallHigh[4] = {22, 32, 44, 60};
+    double along = p.step / 47.0;
+    if (!p.tall) return shortBase[p.season] + p.wave / 2 + dice.below(3);
+    int low = tallLow[p.season], high = tallHigh[p.season];
+    int rows = low + static_cast<int>((high - low) * along) + dice.between(-2, 2);
+    return std::clamp(rows, 14, 60);
+}
+
+Plan planFor(int level, Dice& dice) {
+    Plan p;
+    p.level = level;
+    p.season = (level - 1) / kLevelsPerSeason;
+    p.step = (level - 1) % kLevelsPerSeason;
+    p.wave = p.step / 8;
+    p.inWave = p.step % 8;
+    p.target = targetWinRate(level);
+    // Tall boards: in season one from its second half; later seasons more
+    // often, the peaks of the waves always.
+    bool peak = p.inWave == 7;
+    if (p.season == 0)
+        p.tall = level == 21 || (p.wave >= 3 && (p.inWave == 3 || peak)) || (p.wave == 5 && p.inWave == 5);
+    else
+        p.tall = peak || p.inWave % 2 == 1 || (p.season >= 2 && p.inWave == 4) || p.season == 3;
+    if (p.inWave == 0 && p.season < 3) p.tall = false;
+    p.rows = rowsFor(p, dice);
+    if (level == 21) p.rows = 16;
+    // Hanging from stones: first alone on 29, then a regular sight, most in
+    // autumn (branches) and winter (ice).
+    static const int hangEvery[4] = {6, 4, 3, 3};
+    p.hangsFromStones = level == 29 || (level > 29 && (level % hangEvery[p.season]) == 1);
+    // A season opens with its emblem on a plain board: a kite, a tree, a
+    // crystal of ice.
+    if (p.step == 0) {
+        p.hangsFromStones = false;
+        p.showcase = true;
+        p.tall = false;
+        p.rows = 11;
+    }
+    static const int colourBase[4] = {3, 4, 4, 5};
+    p.colours = std::clamp(colourBase[p.season] + (p.inWave >= 3 ? 1 : 0) + (p.wave >= 3 ? 1 : 0) -
+                               (p.inWave == 0 ? 1 : 0),
+                           3, 7);
+    p.candies = std::clamp(3 + p.season + p.inWave / 3 + (p.tall ? 2 : 0) + dice.below(2), 3, 10);
+    // Level 21 shows the tall board and its opening scroll; 29 the board
+    // that hangs from stones. Each is the only new thing there.
+    if (level != 21 && level != 29) chooseElements(p, dice);
+    if (level == 21 || level == 29) p.colours = 4;
+    return p;
+}
+
+// ---- shapes ----
+
+using Mask = std::vector<std::vector<bool>>;
+
+Mask emptyMask(int rows) { return Mask(rows, std::vector<bool>(kCols, false)); }
+
+void fillWhere(Mask& m, int top, int height, double (*inside)(double, double, double), double param) {
+    for (int r = top; r < top + height && r < static_cast<int>(m.size()); ++r)
+        for (int c = 0; c < kCols; ++c) {
+            double u = (cellX(r, c) - 5.25) / 5.5;             // -1 .. 1 across
+            double v = (cellY(r - top) + 0.433) / (height * 0.866);  // 0 .. 1 down the motif
+            if (inside(u, v, param) > 0) m[r][c] = true;
+        }
+}
+
+// Each motif is a test on (u, v) in the motif's box; positive is inside.
+double blob(double u, double v, double w) { return 1 - (u * u) / (w * w) - std::pow((v - 0.5) * 2, 2); }
+double heart(double u, double v, double) {
+    double x = u * 1.25, y = (0.55 - v) * 2.5;  // lobes above, point below
+    double a = x * x + y * y - 1;
+    return -(a * a * a - x * x * y * y * y);
+}
+double diamond(double u, double v, double w) { return 1 - std::fabs(u) / w - std::fabs(v - 0.5) * 2; }
+double funnel(double u, double v, double w) { return (1 - v) * w + 0.15 - std::fabs(u); }
+double scallops(double u, double v, double k) {
+    return 0.35 + 0.65 * std::fabs(std::sin(u * k * 1.5708)) - v;
+}
+double waves(double u, double v, double k) {
+    double band = std::fmod(v * k + 0.25 * std::sin(u * 3.14159 * 1.5), 1.0);
+    return (band < 0.62 || std::fabs(u) < 0.12) ? 1 : -1;
+}
+double sun(double u, double v, double) {
+    double x = u, y = (v - 0.45) * 2.2;
+    double d = std::sqrt(x * x + y * y);
+    double angle = std::atan2(y, x);
+    return d < 0.55 || (d < 0.98 && std::cos(angle * 8) > 0.55) || (v < 0.12 && std::fabs(u) < 0.15) ? 1 : -1;
+}
+double tree(double u, double v, double w) {
+    if (v < 0.3) return std::fabs(u) < 0.16 ? 1 : -1;  // the trunk it hangs from
+    return blob(u, (v - 0.3) / 0.7, w);
+}
+double leafShape(double u, double v, double w) {
+    double half = w * std::sin(v * 3.14159);  // pointed at both ends
+    return (half - std::fabs(u)) + (std::fabs(u) < 0.09 ? 1 : 0);
+}
+double icicles(double u, double v, double seed) {
+    if (v < 0.12) return 1;
+    int column = static_cast<int>((u + 1) * 3.2);
+    if (column % 2 == 1) return -1;
+    double length = 0.45 + 0.55 * std::fabs(std::sin(column * 1.7 + seed));
+    double width = 0.2 * (1 - v / length) + 0.06;
+    double centre = -1 + (column + 0.5) / 3.2;
+    return v < length && std::fabs(u - centre) < width + 0.1 ? 1 : -1;
+}
+double snowflake(double u, double v, double) {
+    double x = u, y = (v - 0.55) * 2;
+    if (v < 0.1 && std::fabs(u) < 0.12) return 1;  // the thread it hangs from
+    double d = std::sqrt(x * x + y * y);
+    if (d > 0.95) return -1;
+    if (d < 0.22) return 1;
+    double angle = std::atan2(y, x);
+    double arm = std::fabs(std::sin(angle * 3));  // six arms
+    return arm * d < 0.11 || (std::fabs(d - 0.6) < 0.08 && arm < 0.5) ? 1 : -1;
+}
+double ladder(double u, double v, double rungs) {
+    bool pillar = std::fabs(std::fabs(u) - 0.7) < 0.2;
+    bool rung = std::fmod(v * rungs, 1.0) < 0.3;
+    return pillar || rung ? 1 : -1;
+}
+double river(double u, double v, double turns) {
+    double centre = 0.55 * std::sin(v * turns * 3.14159);
+    return 0.35 - std::fabs(u - centre);
+}
+
+struct Motif {
+    const char* name;
+    double (*test)(double, double, double);
+    double lowParam, highParam;
+    int minHeight;
+};
+
+const std::vector<Motif>& seasonMotifs(int season) {
+    static const std::vector<Motif> motifs[4] = {
+        // Spring: blossoms, hearts and rolling hills, soft and round.
+        {{"blossom", blob, 0.6, 1.0, 5}, {"heart", heart, 0, 0, 7}, {"hills", scallops, 2, 4, 5},
+         {"tulip", tree, 0.55, 0.9, 7}},
+        // Summer: waves, the sun, kites and the funnel of a whirlpool.
+        {{"waves", waves, 2, 3, 6}, {"sun", sun, 0, 0, 8}, {"kite", diamond, 0.7, 1.0, 6},
+         {"whirlpool", funnel, 0.8, 1.0, 6}, {"river", river, 1, 2, 8}},
+        // Autumn: trees, falling leaves and winding branches.
+        {{"leaf", leafShape, 0.5, 0.8, 7}, {"tree", tree, 0.7, 1.0, 8}, {"branch", river, 1.5, 2.5, 8},
+         {"acorn", blob, 0.5, 0.8, 5}},
+        // Winter: icicles, snowflakes and frozen ladders.
+        {{"icicles", icicles, 0, 6, 8}, {"snowflake", snowflake, 0, 0, 9}, {"ladder", ladder, 2, 4, 8},
+         {"crystal", diamond, 0.6, 0.9, 7}},
+    };
+    return motifs[season & 3];
+}
+
+// A board is one motif, or on tall boards a column of motifs one below the
+// other, so the scroll keeps showing something new.
+Mask buildMask(const Plan& p, Dice& dice, std::string& shapeName) {
+    Mask m = emptyMask(p.rows);
+    const std::vector<Motif>& motifs = seasonMotifs(p.season);
+    int top = 0;
+    bool first = true;
+    while (top < p.rows) {
+        int left = p.rows - top;
+        static const int emblems[4] = {0, 2, 1, 3};  // kite, tree, crystal
+        const Motif& motif = motifs[p.showcase ? emblems[p.season] : dice.below(static_cast<int>(motifs.size()))];
+        int height = p.tall ? std::min(left, dice.between(std::max(motif.minHeight, 8), 14)) : left;
+        if (left - height < 5) height = left;  // no stub at the bottom
+        double param = motif.lowParam + (motif.highParam - motif.lowParam) * dice.unit();
+        fillWhere(m, top, height, motif.test, param);
+        shapeName += (first ? "" : "+");
+        shapeName += motif.name;
+        first = false;
+        top += height;
+    }
+    // A roof on every board that hangs from the top: a full top row and most
+    // of the next, so candies up there are held and have to be dug out.
+    if (!p.hangsFromStones)
+        for (int c = 0; c < kCols; ++c) {
+            m[0][c] = true;
+            m[1][c] = m[1][c] || dice.chance(0.7);
+        }
+    return m;
+}
+
+// ---- holding up ----
+
+std::vector<std::vector<bool>> heldCells(const Board& b) {
+    std::vector<std::vector<bool>> held(b.rows, std::vector<bool>(kCols, false));
+    std::vector<Cell> work;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (b.code[r][c] && (r == 0 || isStone(b.code[r][c]))) {
+                held[r][c] = true;
+                work.push_back({r, c});
+            }
+    while (!work.empty()) {
+        Cell cell = work.back();
+        work.pop_back();
+        for (const Cell& n : around(b, cell.row, cell.col))
+            if (b.code[n.row][n.col] && !held[n.row][n.col]) {
+                held[n.row][n.col] = true;
+                work.push_back(n);
+            }
+    }
+    return held;
+}
+
+// A loose group gets a stem straight up to whatever holds it, or, on a
+// board that hangs from stones, a stone at the row the stones hang from.
+void holdEverything(Board& b, bool fromStones, int anchorRow) {
+    for (int guard = 0; guard < 200; ++guard) {
+        auto held = heldCells(b);
+        Cell loose{-1, -1};
+        for (int r = 0; r < b.rows && loose.row < 0; ++r)
+            for (int c = 0; c < kCols; ++c)
+                if (b.code[r][c] && !held[r][c]) {
+                    loose = {r, c};
+                    break;
+                }
+        if (loose.row < 0) return;
+        if (fromStones && loose.row <= anchorRow + 1) {
+            b.code[loose.row][loose.col] = kStone1;
+            continue;
+        }
+        // Straight up the same column: the zigzag of the rows keeps it a stem.
+        Cell at = loose;
+        while (at.row > 0) {
+            at = {at.row - 1, at.col};
+            if (b.code[at.row][at.col]) break;
+            if (fromStones && at.row <= anchorRow) {
+                b.code[at.row][at.col] = kStone1;
+                break;
+            }
+            b.code[at.row][at.col] = 1;
+        }
+    }
+}
+
+// ---- colours ----
+
+enum class Pattern { Patches, Bands, Stripes, Bricks, Diagonal, Rings };
+
+int patternColour(Pattern pattern, int r, int c, int colours, int unit, const std::vector<Cell>& seeds,
+                  const std::vector<int>& seedColours) {
+    switch (pattern) {
+        case Pattern::Bands: return (r / unit) % colours;
+        case Pattern::Stripes: return (std::min(c, 10 - c) / unit + r / (unit * 4)) % colours;
+        case Pattern::Bricks: return (r / unit + (c + (r / unit) % 2) / 2) % colours;
+        case Pattern::Diagonal: return ((c + r / 2) / unit) % colours;
+        case Pattern::Rings: {
+            double dx = cellX(r, c) - 5.25, dy = cellY(r) - cellY(seeds[0].row);
+            return static_cast<int>(std::sqrt(dx * dx + dy * dy) / unit) % colours;
+        }
+        case Pattern::Patches: {
+            std::size_t best = 0;
+            double bestDistance = 1e9;
+            for (std::size_t i = 0; i < seeds.size(); ++i) {
+                double dx = cellX(r, c) - cellX(seeds[i].row, seeds[i].col), dy = cellY(r) - cellY(seeds[i].row);
+                // Mirrored seeds make the board symmetric like a drawing.
+                double mx = cellX(r, c) - (10.5 - cellX(seeds[i].row, seeds[i].col));
+                double d = std::min(dx * dx + dy * dy, mx * mx + dy * dy);
+                if (d < bestDistance) bestDistance = d, best = i;
+            }
+            return seedColours[best];
+        }
+    }
+    return 0;
+}
+
+std::string paintColours(Board& b, const Mask& m, const Plan& p, Dice& dice) {
+    static const Pattern seasonPatterns[4][3] = {
+        {Pattern::Patches, Pattern::Rings, Pattern::Bricks},
+        {Pattern::Diagonal, Pattern::Patches, Pattern::Bricks},
+        {Pattern::Patches, Pattern::Bricks, Pattern::Diagonal},
+        {Pattern::Stripes, Pattern::Patches, Pattern::Bricks},
+    };
+    static const char* const patternNames[] = {"patches", "bands", "stripes", "bricks", "diagonal", "rings"};
+    Pattern pattern = seasonPatterns[p.season][dice.below(3)];
+    // Stripes one bubble wide leave no two neighbours alike: a grind, not a
+    // puzzle. Rings may be narrow, they curve into each other.
+    int unit = pattern == Pattern::Patches ? 1 : pattern == Pattern::Rings ? dice.between(1, 2) : 2;
+    std::vector<Cell> seeds;
+    std::vector<int> seedColours;
+    int seedCount = std::max(4, p.rows * 2);
+    for (int i = 0; i < seedCount; ++i) {
+        seeds.push_back({dice.below(p.rows), dice.below(6)});
+        seedColours.push_back(i < p.colours ? i : dice.below(p.colours));
+    }
+    int slotShift = dice.below(7);  // boards do not all start from slot 1
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (m[r][c] || b.code[r][c] == 1) {
+                int colour = patternColour(pattern, r, c, p.colours, unit, seeds, seedColours);
+                b.code[r][c] = (colour + slotShift) % 7 + 1;
+            }
+    // The top two rows hold everything: in pairs of colours, never in a run
+    // that one shot could cut.
+    int top = 0;
+    while (top < b.rows && std::none_of(b.code[top], b.code[top] + kCols, [](int code) { return code != 0; })) ++top;
+    for (int r = top; r < std::min(b.rows, top + 2); ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (isPlainColour(b.code[r][c])) b.code[r][c] = (((c + 1 + r) / 2 + r) % p.colours + slotShift) % 7 + 1;
+    return patternNames[static_cast<int>(pattern)];
+}
+
+// ---- candies ----
+
+bool lowerSideCovered(const Board& b, int r, int c) {
+    Cell dl = downLeft(r, c), dr = downRight(r, c);
+    return b.filled(dl.row, dl.col) && b.filled(dr.row, dr.col);
+}
+
+// Most candies sit in the top rows, held by the roof or the stones, where
+// they cannot be dropped: the player has to dig up to them or blast them
+// free, and on a tall board work up the whole height first. The others
+// spread down the board, one band of rows each, on cells whose underside is
+// covered, so the first shot never just takes them.
+std::vector<Cell> placeCandies(Board& b, const Plan& p, Dice& dice) {
+    std::vector<Cell> placed;
+    int top = -1, lowest = 0;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (b.code[r][c]) {
+                lowest = r;
+                if (top < 0) top = r;
+            }
+    double roofShare = std::min(0.85, 0.45 + 0.1 * p.season + 0.03 * p.inWave);
+    for (int i = 0; i < p.candies; ++i) {
+        bool roof = dice.chance(roofShare);
+        int bandTop = roof ? top : top + 1 + ((lowest - top) * i) / p.candies;
+        int bandBottom = roof ? top + 2 : top + 1 + ((lowest - top) * (i + 1)) / p.candies;
+        std::vector<Cell> covered, any;
+        for (int r = bandTop; r <= std::min(bandBottom, lowest); ++r)
+            for (int c = 0; c < kCols; ++c) {
+                if (!isPlainColour(b.code[r][c])) continue;
+                bool crowded = false;
+                for (const Cell& q : placed) crowded = crowded || (std::abs(q.row - r) < 2 && std::abs(q.col - c) < 3);
+                if (crowded) continue;
+                any.push_back({r, c});
+                if (lowerSideCovered(b, r, c)) covered.push_back({r, c});
+            }
+        const std::vector<Cell>& pool = !covered.empty() && dice.chance(0.8) ? covered : any;
+        if (pool.empty()) continue;
+        Cell chosen = pool[dice.below(static_cast<int>(pool.size()))];
+        b.code[chosen.row][chosen.col] += 7;
+        placed.push_back(chosen);
+    }
+    return placed;
+}
+
+// ---- elements ----
+
+std::vector<Cell> cellsWhere(const Board& b, bool (*test)(int)) {
+    std::vector<Cell> cells;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (test(b.code[r][c])) cells.push_back({r, c});
+    return cells;
+}
+
+// The lowest bubble of a column near a cell: where a shot from below lands.
+Cell underside(const Board& b, Cell from) {
+    Cell at = from;
+    for (int guard = 0; guard < kMaxRows; ++guard) {
+        Cell below = (guard % 2 == 0) ? downLeft(at.row, at.col) : downRight(at.row, at.col);
+        if (!b.filled(below.row, below.col)) return at;
+        at = below;
+    }
+    return at;
+}
+
+void setIfPlain(Board& b, Cell cell, int code) {
+    if (b.inside(cell.row, cell.col) && isPlainColour(b.code[cell.row][cell.col])) b.code[cell.row][cell.col] = code;
+}
+
+void placeElement(Board& b, Element e, const std::vector<Cell>& candies, const Plan& p, Dice& dice) {
+    auto someCandy = [&]() { return candies[dice.below(static_cast<int>(candies.size()))]; };
+    std::vector<Cell> plain = cellsWhere(b, isPlainColour);
+    if (plain.empty() || candies.empty()) return;
+    auto somePlain = [&]() { return plain[dice.below(static_cast<int>(plain.size()))]; };
+    int many = 2 + p.season + dice.below(3);
+    switch (e) {
+        case Element::Bomb:  // under a candy, within the blast's reach once dug to
+            for (int i = 0; i < 1 + p.season / 2; ++i) {
+                Cell candy = someCandy();
+                Cell below = downLeft(candy.row, candy.col);
+                setIfPlain(b, {below.row + 1, below.col}, kBomb);
+            }
+            break;
+        case Element::Lightning:  // in the row of a candy
+            for (int i = 0; i < 1 + p.season / 2; ++i) {
+                Cell candy = someCandy();
+                int col = candy.col < 5 ? std::min(10, candy.col + 3) : std::max(0, candy.col - 3);
+                setIfPlain(b, {candy.row, col}, kLightning);
+            }
+            break;
+        case Element::Fire:  // at the underside below a candy, burning up to it
+            for (int i = 0; i < 1 + p.season / 2; ++i) setIfPlain(b, underside(b, someCandy()), kFire);
+            break;
+        case Element::Super: setIfPlain(b, underside(b, somePlain()), kSuper); break;
+        case Element::Colourful:
+            for (int i = 0; i < many; ++i) setIfPlain(b, somePlain(), kColourful);
+            break;
+        case Element::Transparent:  // a pane in front of a candy
+            for (int i = 0; i < 1 + p.season / 2; ++i) {
+                Cell candy = someCandy();
+                Cell dl = downLeft(candy.row, candy.col), dr = downRight(candy.row, candy.col);
+                setIfPlain(b, dl, kTransparent);
+                setIfPlain(b, dr, kTransparent);
+                setIfPlain(b, downRight(dl.row, dl.col), kTransparent);
+            }
+            break;
+        case Element::Rubber:  // a fence under a candy, so it comes from the side or falls
+            for (int i = 0; i < 1 + p.season / 2; ++i) {
+                Cell candy = someCandy();
+                Cell dl = downLeft(candy.row, candy.col), dr = downRight(candy.row, candy.col);
+                setIfPlain(b, dl, kRubber);
+                setIfPlain(b, dr, kRubber);
+                setIfPlain(b, {dl.row, dl.col - 1}, kRubber);
+            }
+            break;
+        case Element::Leaf:
+            for (int i = 0; i < many; ++i) setIfPlain(b, somePlain(), kLeaf);
+            break;
+        case Element::Stones: {  // a stone holding a candy up, cracked more in later seasons
+            static const int stages[3] = {kStone1, kStone2, kStone3};
+            for (int i = 0; i < 1 + p.season; ++i) {
+                Cell candy = someCandy();
+                Cell above = dice.chance(0.5) ? upLeft(candy.row, candy.col) : upRight(candy.row, candy.col);
+                setIfPlain(b, above, stages[dice.below(std::min(3, 1 + p.season))]);
+            }
+            break;
+        }
+        case Element::Poison:
+            for (int i = 0; i < many; ++i) {
+                Cell cell = somePlain();
+                if (isPlainColour(b.code[cell.row][cell.col])) b.code[cell.row][cell.col] += 14;
+            }
+            break;
+    }
+}
+
+// ---- stones to hang from ----
+
+// Rows down to the anchor row are cleared, and every run of bubbles just
+// below it hangs from stones; stones that break drop what hangs on them.
+void hangFromStones(Board& b, Mask& m, int anchorRow) {
+    for (int r = 0; r <= anchorRow; ++r)
+        for (int c = 0; c < kCols; ++c) m[r][c] = false;
+    int below = anchorRow + 1;
+    for (int c = 0; c < kCols;) {
+        if (!m[below][c]) {
+            ++c;
+            continue;
+        }
+        int start = c;
+        while (c < kCols && m[below][c]) ++c;
+        int length = c - start;
+        // A stone over every other cell, so no single cut drops the lot.
+        std::vector<int> columns;
+        for (int col = start + (length % 2 == 0 ? 1 : 0); col < c; col += 2) columns.push_back(col);
+        // The stone at (anchor, k) holds (anchor + 1, k) on both parities.
+        for (int col : columns) b.code[anchorRow][col] = kStone1;
+    }
+}
+
+// ---- shots ----
+
+int firstShotGuess(const Board& b, const Plan& p) {
+    int bubbles = 0;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (b.code[r][c]) ++bubbles;
+    double guess = 10 + 0.18 * bubbles + 1.5 * p.candies + 2 * p.colours;
+    return std::clamp(static_cast<int>(guess), 20, 90);
+}
+
+std::string boardText(const Board& b, int shots) {
+    int last = 0;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (b.code[r][c]) last = r;
+    std::string text = "{\"s\":" + std::to_string(shots) + ",\"e\":\"";
+    for (int r = 0; r <= last; ++r) {
+        if (r > 0) text += "\\n";
+        for (int c = 0; c < kCols; ++c) {
+            if (c > 0) text += ',';
+            text += std::to_string(b.code[r][c]);
+        }
+    }
+    return text + "\"}";
+}
+
+int countCandies(const Board& b) {
+    int n = 0;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (isCandy(b.code[r][c])) ++n;
+    return n;
+}
+
+LevelProposal attempt(int level, unsigned seed) {
+    Dice dice(seed);
+    Plan plan = planFor(level, dice);
+    Board board;
+    board.rows = plan.rows;
+    std::string shape;
+    Mask mask = buildMask(plan, dice, shape);
+    int anchorRow = plan.hangsFromStones ? dice.between(1, 3) : 0;
+    if (plan.hangsFromStones) hangFromStones(board, mask, anchorRow);
+    for (int r = 0; r < board.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (mask[r][c] && !board.code[r][c]) board.code[r][c] = 1;
+    holdEverything(board, plan.hangsFromStones, anchorRow);
+    for (int r = 0; r < board.rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (board.code[r][c] == 1) mask[r][c] = true;
+    std::string pattern = paintColours(board, mask, plan, dice);
+    std::vector<Cell> candies = placeCandies(board, plan, dice);
+    for (Element e : plan.elements) placeElement(board, e, candies, plan, dice);
+    LevelProposal proposal;
+    proposal.level = level;
+    if (countCandies(board) == 0) return proposal;
+    proposal.text = boardText(board, firstShotGuess(board, plan));
+    proposal.description = "level " + std::to_string(level) + ": " + shape + ", " + pattern + ", " +
+                           std::to_string(plan.colours) + " colours, " + std::to_string(plan.rows) + " rows, " +
+                           std::to_string(countCandies(board)) + " candies" +
+                           (plan.hangsFromStones ? ", hangs from stones" : "");
+    for (Element e : plan.elements) proposal.description += std::string(", ") + elementName(e);
+    return proposal;
+}
+
+}  // namespace
+
+double targetWinRate(int level) {
+    // Opening and closing win rates of the four seasons.
+    static const double opens[4] = {95, 82, 72, 62};
+    static const double ends[4] = {65, 55, 45, 30};
+    const double waveSwing = 7;  // each wave climbs 2 x 7 points above its trend
+    int season = std::clamp((level - 1) / kLevelsPerSeason, 0, 3);
+    int step = (level - 1) % kLevelsPerSeason;
+    int inWave = step % 8;
+    double trendStart = opens[season] - waveSwing, trendEnd = ends[season] + waveSwing;
+    double trend = trendStart + (trendEnd - trendStart) * step / 47.0;
+    return trend + waveSwing * (1 - 2.0 * inWave / 7);
+}
+
+LevelProposal proposeLevel(int level, int variant) {
+    // A draw that leaves no candy on the board is drawn again.
+    for (int retry = 0; retry < 20; ++retry) {
+        LevelProposal proposal = attempt(level, static_cast<unsigned>(level * 7919 + variant * 104729 + retry));
+        if (!proposal.text.empty()) return proposal;
+    }
+    return {};
+}
