@@ -109,7 +109,7 @@ EditLayer* EditLayer::create() {
 
 bool EditLayer::init() {
     if (!fz::Layer::init()) return false;
-    current_game_level = DataManager::getInstance()->getCurrentLevel();
+    current_game_level = levelInRange(DataManager::getInstance()->getCurrentLevel());
     game_first_level = current_game_level / LEVELS_PER_SEASON;
     game_second_level = current_game_level % LEVELS_PER_SEASON;
     fz::Director* director = fz::Director::getInstance();

@@ -79,7 +79,7 @@ bool GameOver::init() {
     Outcome outcome = recordStarsAndProgress();
     addBanner(outcome.won);
     DataManager* store = DataManager::getInstance();
-    store->setMyCoins(store->getMyCoins() + rewardCoins);
+    store->addCoins(rewardCoins);
     // Read before this play's score is stored, so the line shows what the
     // level's previous scoring play left (the store keeps the latest, not
     // the highest).

@@ -27,4 +27,7 @@ public:
     static void showAddBubble(Prop* prop);
     static void showPromptAd(fz::Layer* layer, fz::Label* label, bool updateShop);
     static void addCoins(fz::Layer* layer, fz::Label* label, int amount, bool updateShop);
+    // Shows a balance in the slot of a coins bar, drawn smaller when its
+    // digits would run over the coin beside the slot.
+    static void showBalance(fz::Label* label, int coins);
 };

@@ -26,6 +26,8 @@ const char* const kFont = "fonts/Comic Sans MS.ttf";
 constexpr int kShotsPerPurchase = 8;
 constexpr int kLowShotWarning = 10;
 constexpr int kGrantedCoins = 1000;
+// The balance slot of "shopping/my_coins.png" is 126 wide; a little margin.
+constexpr float kBalanceSlotWidth = 116;
 
 fz::Label* makeLabel(const std::string& text, float size) {
     return fz::Label::createWithTTF(text, kFont, size, fz::Size(), fz::TextHAlignment::LEFT,
@@ -115,7 +117,7 @@ void buy(Purchase purchase, Prop* prop, fz::Sprite* panel, fz::Label* coinsLabel
         showNotEnoughCoins(panel);
         return;
     }
-    coinsLabel->setString(fz::stringFormat("%d", coins - price));
+    PopManager::showBalance(coinsLabel, coins - price);
     store->setMyCoins(coins - price);
     // Paid for is written at once, not when some layer happens to go.
     store->saveData();
@@ -131,7 +133,7 @@ fz::Sprite* addCoinsBar(fz::LayerColor* overlay, float h, fz::Label*& coinsLabel
     coinsBar->setPosition(360, h + 100);
     overlay->addChild(coinsBar);
     coinsLabel = makeLabel("0", 36);
-    coinsLabel->setString(fz::stringFormat("%d", DataManager::getInstance()->getMyCoins()));
+    PopManager::showBalance(coinsLabel, DataManager::getInstance()->getMyCoins());
     coinsLabel->setPosition(158, 57);
     coinsBar->addChild(coinsLabel);
     fz::Label* label = coinsLabel;
@@ -264,7 +266,7 @@ void PopManager::addCoins(fz::Layer* layer, fz::Label* label, int amount, bool u
     reward->setPosition(360, h / 2);
     layer->addChild(reward);
     auto arrive = [layer, label, updateShop] {
-        label->setString(fz::stringFormat("%d", DataManager::getInstance()->getMyCoins()));
+        PopManager::showBalance(label, DataManager::getInstance()->getMyCoins());
         playEffectIfSound("audio/getcoin.mp3");
         if (!updateShop) return;
         if (auto* shop = dynamic_cast<ShoppingScene*>(layer)) shop->updateButton();
@@ -272,4 +274,10 @@ void PopManager::addCoins(fz::Layer* layer, fz::Label* label, int amount, bool u
     reward->runAction(fz::Sequence::create(
         fz::Spawn::create(fz::MoveTo::create(0.8f, label->getParent()->getPosition()), fz::ScaleTo::create(0.8f, 0.6f)),
         fz::RemoveSelf::create(), fz::CallFunc::create(arrive)));
+}
+
+void PopManager::showBalance(fz::Label* label, int coins) {
+    label->setString(fz::stringFormat("%d", coins));
+    const float width = label->getContentSize().width;
+    label->setScale(width > kBalanceSlotWidth ? kBalanceSlotWidth / width : 1.0f);
 }

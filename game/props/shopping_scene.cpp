@@ -8,6 +8,7 @@
 #include "fz/types.h"
 #include "globals.h"
 #include "play/play_layer.h"
+#include "props/pop_manager.h"
 #include "props/prop.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
@@ -94,7 +95,7 @@ void ShoppingScene::addCoinsBar(const fz::Vec2& place) {
     coinsBar->setPosition(place);
     addChild(coinsBar);
     coinsLabel = makeLabel("0", 36);
-    coinsLabel->setString(fz::stringFormat("%d", DataManager::getInstance()->getMyCoins()));
+    PopManager::showBalance(coinsLabel, DataManager::getInstance()->getMyCoins());
     coinsLabel->setPosition(158, 57);
     coinsBar->addChild(coinsLabel);
 }
@@ -139,7 +140,7 @@ ShoppingScene::Row ShoppingScene::row(int index) {
 
 void ShoppingScene::updateButton() {
     int coins = DataManager::getInstance()->getMyCoins();
-    coinsLabel->setString(fz::stringFormat("%d", coins));
+    PopManager::showBalance(coinsLabel, coins);
     for (int k = 1; k <= 3; ++k) {
         Row r = row(k);
         bool buyable = coins >= r.prop->getPrice() && !*r.booster;

@@ -1,6 +1,7 @@
 #include "save/data_manager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -19,7 +20,6 @@ namespace {
 
 bool readOnlyStore = false;
 
-constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
 const char* const DEFAULT_COINS = "MA==";  // encodeData("0")
 
 std::string seasonFileName(int season) { return fz::stringFormat("season%d.b", season); }
@@ -319,7 +319,10 @@ int DataManager::getMyCoins() {
     return std::atoi(decodeData(value->GetString()).c_str());
 }
 
-void DataManager::addCoins(int delta) { setMyCoins(getMyCoins() + delta); }
+void DataManager::addCoins(int delta) {
+    const long long sum = static_cast<long long>(getMyCoins()) + delta;
+    setMyCoins(static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+}
 
 // ---- scrambler ----
 

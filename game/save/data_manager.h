@@ -10,11 +10,19 @@
 
 constexpr int LEVELS_PER_SEASON = 48;
 constexpr int SEASON_COUNT = 4;
+constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
+constexpr int MAX_LEVEL_STARS = 3;
 // Files 0..3 hold level records, file 4 the settings.
 constexpr int SEASON_FILE_COUNT = SEASON_COUNT + 1;
 constexpr int SETTINGS_FILE = SEASON_COUNT;
 // A season file longer than this is damaged: a full one is a few kilobytes.
 constexpr std::size_t SEASON_FILE_LIMIT = 1024 * 1024;
+
+// The store keeps any integer an import gave it (see docs/SAVES.md); the
+// screens show and navigate by these, which name a level that exists and a
+// star count that has a picture.
+inline int levelInRange(int level) { return level < 0 ? 0 : level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : level; }
+inline int starsInRange(int stars) { return stars < 0 ? 0 : stars > MAX_LEVEL_STARS ? MAX_LEVEL_STARS : stars; }
 
 class DataManager : public fz::Ref {
 public:
@@ -54,6 +62,7 @@ public:
     bool getMusic();
     void setMyCoins(int coins);
     int getMyCoins();
+    // Saturates at the ends of an int rather than wrapping.
     void addCoins(int delta);
 
     // The game's text scrambler: Base64, then a mirrored exchange of the

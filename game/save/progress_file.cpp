@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int LEVEL_COUNT = LEVELS_PER_SEASON * SEASON_COUNT;
 // An export is a few kilobytes.
 constexpr std::size_t PROGRESS_FILE_LIMIT = 1024 * 1024;
 

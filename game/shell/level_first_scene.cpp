@@ -69,7 +69,7 @@ bool LevelFirstScene::init() {
     pageStrip->setPosition(-w * game_first_level, 0);
     addChild(pageStrip);
 
-    unlockedSeason = DataManager::getInstance()->getBestLevel() / LEVELS_PER_SEASON;
+    unlockedSeason = levelInRange(DataManager::getInstance()->getBestLevel()) / LEVELS_PER_SEASON;
     for (int season = 0; season < SEASON_COUNT; ++season) addSeasonPage(season);
 
     addTouchListener();

@@ -70,7 +70,7 @@ bool LevelSecondScene::init() {
     pageStrip->setPosition(-w * page, 0);
     addChild(pageStrip);
 
-    bestLevel = DataManager::getInstance()->getBestLevel();
+    bestLevel = levelInRange(DataManager::getInstance()->getBestLevel());
     levelButtons.clear();
     for (int p = 0; p < PAGE_COUNT; ++p)
         for (int r = 0; r < 4; ++r)
@@ -87,8 +87,8 @@ bool LevelSecondScene::init() {
 // best level's if that one is, else the first.
 void LevelSecondScene::chooseStartingPage() {
     DataManager* store = DataManager::getInstance();
-    const int current = store->getCurrentLevel();
-    const int best = store->getBestLevel();
+    const int current = levelInRange(store->getCurrentLevel());
+    const int best = levelInRange(store->getBestLevel());
     const int season = game_first_level;
     int inSeason = 0;
     if (season == current / LEVELS_PER_SEASON)
@@ -113,7 +113,7 @@ void LevelSecondScene::addLevelButton(int level, const fz::Vec2& position) {
     number->setPosition(button->getContentSize().width / 2, 90);
     button->addChild(number);
 
-    const int stars = unlocked ? DataManager::getInstance()->getLevelStar(level) : 0;
+    const int stars = unlocked ? starsInRange(DataManager::getInstance()->getLevelStar(level)) : 0;
     fz::Sprite* starSprite = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelssecondstar%d.png", stars));
     starSprite->setPosition(position.x, position.y - 75);
     pageStrip->addChild(starSprite);

@@ -32,8 +32,8 @@ StartScene::~StartScene() { DataManager::getInstance()->saveData(); }
 bool StartScene::init() {
     if (!fz::Layer::init()) return false;
     DataManager* store = DataManager::getInstance();
-    current_game_level = store->getCurrentLevel();
-    game_first_level = store->getCurrentLevel() / LEVELS_PER_SEASON;
+    current_game_level = levelInRange(store->getCurrentLevel());
+    game_first_level = current_game_level / LEVELS_PER_SEASON;
     isSound = store->getSound();
     isMusic = store->getMusic();
     if (isMusic) fz::AudioEngine::getInstance().playBackgroundMusic(BACKGROUND_MUSIC, true);

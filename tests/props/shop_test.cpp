@@ -1,6 +1,7 @@
 // The shop before every level, driven by taps as a player meets it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "fz/director.h"
@@ -191,6 +192,24 @@ TEST_F(ShopTest, PlayOpensTheLevelAfterThePressAnimation) {
     fz::Scene* scene = fz::Director::getInstance()->getRunningScene();
     ASSERT_NE(playLayer, nullptr);
     EXPECT_EQ(scene->getChildren().front(), playLayer);
+}
+
+// A long balance is drawn smaller so it stays inside its slot and off the coin.
+TEST_F(ShopTest, BalanceFitsItsSlot) {
+    struct Case {
+        int coins;
+        const char* text;
+    };
+    for (Case c : {Case{900, "900"}, Case{INT_MAX, "2147483647"}, Case{INT_MIN, "-2147483648"}}) {
+        SCOPED_TRACE(c.text);
+        ShoppingScene* shop = openShop(c.coins);
+        EXPECT_EQ(shop->coinsLabel->getString(), c.text);
+        const float shownWidth = shop->coinsLabel->getContentSize().width * shop->coinsLabel->getScale();
+        EXPECT_LE(shownWidth, 116.0f);
+        if (c.coins == 900) {
+            EXPECT_EQ(shop->coinsLabel->getScale(), 1.0f) << "a short balance keeps its size";
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "fz/file_utils.h"
 #include "rapidjson/document.h"
@@ -101,6 +102,13 @@ TEST_F(StoreTest, CoinsAreScrambledInsideTheSettings) {
     store().setMyCoins(20);
     store().addCoins(-30);
     EXPECT_EQ(store().getMyCoins(), -10);
+    // An imported balance at the ends of an int saturates instead of wrapping.
+    store().setMyCoins(INT_MAX);
+    store().addCoins(1000);
+    EXPECT_EQ(store().getMyCoins(), INT_MAX);
+    store().setMyCoins(INT_MIN);
+    store().addCoins(-30);
+    EXPECT_EQ(store().getMyCoins(), INT_MIN);
 }
 
 // A save never clears the flags, so a file once changed is written again.

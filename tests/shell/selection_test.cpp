@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -407,6 +409,38 @@ TEST_F(SelectionTest, LevelBackButtonReturnsToTheSeasons) {
     runtime.step();
     EXPECT_NE(running<LevelFirstScene>(), nullptr);
     EXPECT_EQ(game_first_level, 2);
+}
+
+// An import may store any integer; the screens must still lead somewhere
+// and leave the stored values as they were.
+TEST_F(SelectionTest, ImportedValuesBeyondTheGameShowInRangeAndStayStored) {
+    struct Case {
+        int current, best, stars;
+    };
+    const Case cases[] = {{999, 999, 999}, {-5, -5, -5}, {-50, -50, 4}, {INT_MAX, INT_MIN, INT_MIN}, {INT_MIN, INT_MAX, INT_MAX}};
+    loadPlayAtlas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "current " << c.current << " best " << c.best << " stars " << c.stars);
+        setProgress(c.current, c.best);
+        DataManager::getInstance()->setLevelStar(0, c.stars);
+        show<StartScene>(StartScene::createScene());
+        ASSERT_GE(game_first_level, 0);
+        ASSERT_LT(game_first_level, SEASON_COUNT);
+        LevelFirstScene* seasons = showSeasons(game_first_level);
+        EXPECT_TRUE(shows(seasons->pageIndicator, "levelsfirstpage" + std::to_string(game_first_level) + ".png"));
+        EXPECT_GE(seasons->unlockedSeason, 0) << "the first season is always open";
+
+        LevelSecondScene* levels = showLevels(0);
+        const int shownStars = std::min(std::max(c.stars, 0), 3);
+        EXPECT_TRUE(shows(starsOf(levels, 0), "levelssecondstar" + std::to_string(shownStars) + ".png"));
+        EXPECT_TRUE(shows(levels->pageIndicator, "levelssecondpage" + std::to_string(levels->page) + ".png"));
+        EXPECT_EQ(DataManager::getInstance()->getCurrentLevel(), c.current);
+        EXPECT_EQ(DataManager::getInstance()->getBestLevel(), c.best);
+        EXPECT_EQ(DataManager::getInstance()->getLevelStar(0), c.stars);
+        runtime.tap(fz::Vec2(140, 940));
+        runtime.advance(0.3f);
+        EXPECT_NE(running<ShoppingScene>(), nullptr) << "level 1 opens";
+    }
 }
 
 }  // namespace
