@@ -56,6 +56,7 @@
     setTimeout(syncSaves, 0);
   }
   Module.fzSyncSaves = syncSaves;
+  Module.fzSavesPending = function () { return syncing || syncAgain || syncQueued; };
 
   // Every save file is written whole and renamed into place, so a rename
   // or removal in the folder is when it changed.

@@ -86,19 +86,63 @@ export async function openPage(browser, viewport) {
   return page;
 }
 
-// Frames drawn so far by the game.
-export const framesDrawn = (page) => page.evaluate(() => (window.Module && Module.fzFrames || []).filter((f) => f[2]).length);
-
-// Waits until the game has drawn `count` more frames than now, then until
-// it stops drawing (an idle screen draws nothing).
+// Waits for the game's first drawn frame.
 export async function waitForDrawing(page, timeout = 30000) {
   await page.waitForFunction(() => window.Module && Module.fzFirstFrameAt > 0, { timeout });
 }
 
-export async function waitForIdle(page, quietFrames = 20, timeout = 30000) {
+// Waits until the page has run `count` more animation frames (game time
+// goes on in fixed steps, so this is game time, not a guess at wall time).
+export async function waitFrames(page, count, timeout = 30000) {
+  const now = await page.evaluate(() => Module.fzFrameCount);
+  await page.waitForFunction((target) => Module.fzFrameCount >= target, { timeout, polling: 'raf' }, now + count);
+}
+
+// Waits until `quiet` frames in a row drew nothing (an idle screen).
+export async function waitForIdle(page, quiet = 20, timeout = 30000) {
   await page.waitForFunction((quiet) => {
     const frames = (window.Module && Module.fzFrames) || [];
-    if (frames.length < quiet || !Module.fzFirstFrameAt) return false;
-    return frames.slice(-quiet).every((f) => !f[2]);
-  }, { timeout, polling: 'raf' }, quietFrames);
+    return Module.fzFirstFrameAt > 0 && frames.length >= quiet && frames.slice(-quiet).every((f) => !f[2]);
+  }, { timeout, polling: 'raf' }, quiet);
+}
+
+// Compares two PNG files in the browser's own decoder: the share of pixels
+// whose largest channel difference exceeds `threshold`, the mean difference,
+// how much redder than green each is on average (`redness`), optionally
+// within `area` only, and a side-by-side picture (a | b | difference x4).
+export async function comparePictures(browser, fileA, fileB, { threshold = 48, sideBySide = '', area = null } = {}) {
+  const page = await browser.newPage();
+  const toUrl = (file) => 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+  const result = await page.evaluate(async (a, b, threshold, wantPicture, area) => {
+    const load = (src) => new Promise((resolve, reject) => {
+      const image = new Image(); image.onload = () => resolve(image); image.onerror = reject; image.src = src;
+    });
+    const [first, second] = [await load(a), await load(b)];
+    if (first.width !== second.width || first.height !== second.height)
+      return { sizes: [first.width, first.height, second.width, second.height] };
+    const w = first.width, h = first.height;
+    const canvas = document.createElement('canvas'); canvas.width = 3 * w; canvas.height = h;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.drawImage(first, 0, 0); g.drawImage(second, w, 0);
+    const pa = g.getImageData(0, 0, w, h), pb = g.getImageData(w, 0, w, h), pd = g.createImageData(w, h);
+    let over = 0, total = 0, counted = 0;
+    const red = [0, 0];
+    for (let i = 0; i < pa.data.length; i += 4) {
+      const x = (i / 4) % w, y = Math.floor(i / 4 / w);
+      if (area && (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height)) continue;
+      counted++;
+      red[0] += pa.data[i] - pa.data[i + 1]; red[1] += pb.data[i] - pb.data[i + 1];
+      const d = Math.max(Math.abs(pa.data[i] - pb.data[i]), Math.abs(pa.data[i + 1] - pb.data[i + 1]),
+        Math.abs(pa.data[i + 2] - pb.data[i + 2]));
+      total += d; if (d > threshold) over++;
+      pd.data[i] = pd.data[i + 1] = pd.data[i + 2] = Math.min(255, 4 * d); pd.data[i + 3] = 255;
+    }
+    g.putImageData(pd, 2 * w, 0);
+    return { over: over / counted, mean: total / counted, redness: [red[0] / counted, red[1] / counted],
+      picture: wantPicture ? canvas.toDataURL('image/png') : '' };
+  }, toUrl(fileA), toUrl(fileB), threshold, !!sideBySide, area);
+  await page.close();
+  if (sideBySide && result.picture) fs.writeFileSync(sideBySide, Buffer.from(result.picture.split(',')[1], 'base64'));
+  delete result.picture;
+  return result;
 }
