@@ -68,7 +68,12 @@ const recordedScreen = { width: 360, height: 640, deviceScaleFactor: 1 };
 // Where things are on the 412 x 915 phone screen, in CSS pixels.
 const spots = {
   start: [205, 425], season: [205, 432], level1: [80, 284], level2: [166, 284], play: [205, 683],
-  closeGoal: [337, 370], aimFrom: [150, 400], aimTo: [160, 380],
+  closeGoal: [337, 370], aimFrom: [150, 400], aimTo: [160, 380], level3: [251, 284], buyDoubleCoins: [297, 571],
+};
+// Parts of the shop in screenshot pixels: the coin counter, the Double Coins row.
+const shopAreas = {
+  coins: { x: 150 * 2.625, y: 180 * 2.625, width: 100 * 2.625, height: 35 * 2.625 },
+  'Double Coins row': { x: 60 * 2.625, y: 515 * 2.625, width: 290 * 2.625, height: 75 * 2.625 },
 };
 // The level 2 button on the level screen, in screenshot pixels.
 const level2Button = { x: 166 * 2.625 - 60, y: 284 * 2.625 - 60, width: 120, height: 120 };
@@ -116,6 +121,13 @@ const tests = {
           check(levels.redness[0] < 12, `level 2 is open on a new game (${levels.redness[0]})`);
         }
         before = after;
+        if (spot === 'start') {
+          // The first touch unlocked sound: the game's three kinds of sound file decode.
+          const seconds = await page.evaluate(() => Promise.all(
+            ['menu_click.wav', 'shoot.ogg', 'fire.mp3'].map((name) => Module.fzAudio.load('/res/audio/' + name)))
+            .then((buffers) => buffers.map((buffer) => buffer && buffer.duration)));
+          check(seconds.every((s) => s > 0.01), `sounds do not decode after the first touch: ${seconds}`);
+        }
       }
       await page.touchscreen.touchStart(...spots.aimFrom);
       await waitFrames(page, 5);
@@ -188,6 +200,47 @@ const tests = {
       // A fetch the offline page could not make is no error of the game.
       again.watched.errors = again.watched.errors.filter((e) => !/request failed/.test(e));
     });
+  },
+
+  async 'a purchase survives closing the page at once'(server) {
+    const replays = await startServer(undefined, { 'win1.txt': recordPlay(1), 'win2.txt': recordPlay(2) });
+    try {
+      await withBrowser(async (browser, open) => {
+        // Two won levels bring the coins the cheapest booster costs.
+        for (const name of ['win1.txt', 'win2.txt']) {
+          const page = await open(browser, recordedScreen);
+          await page.goto(`${replays.url}?input=${name}&steps=16`);
+          check(/ won /.test(await page.waitForLine(summaryLine, 120000)), `${name} does not win`);
+          await savesSettled(page);
+          await page.close();
+        }
+        const shopOfLevel3 = async (page) => {
+          await page.goto(replays.url);
+          await waitForDrawing(page);
+          for (const spot of ['start', 'season', 'level3']) await tap(page, spot);
+        };
+        const page = await open(browser, phone);
+        await shopOfLevel3(page);
+        const before = await shot(page, 'shop-before');
+        await page.touchscreen.tap(...spots.buyDoubleCoins);
+        await waitFrames(page, 20);
+        const bought = await shot(page, 'shop-bought');
+        const paid = await comparePictures(browser, before, bought, { area: shopAreas.coins });
+        check(paid.over > 0.01, `the coin counter did not change on buying: ${JSON.stringify(paid)}`);
+        await savesSettled(page);
+        await page.close();
+
+        const again = await open(browser, phone);
+        await shopOfLevel3(again);
+        const reopened = await shot(again, 'shop-reopened');
+        for (const [name, area] of Object.entries(shopAreas)) {
+          const kept = await comparePictures(browser, bought, reopened, { area });
+          check(kept.over < 0.01, `after reopening, the shop's ${name} is not as bought: ${JSON.stringify(kept)}`);
+        }
+      });
+    } finally {
+      await replays.close();
+    }
   },
 
   async 'a second tab says the game is open elsewhere'(server) {
