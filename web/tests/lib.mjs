@@ -16,16 +16,26 @@ const kinds = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves `root`, and the files of `extra` (name -> full path) beside it.
+// Serves `root`, and the files of `extra` (name -> full path) beside it,
+// as a plain static server does: revalidation by modification time, no
+// compression. `bytesSent` counts what went over the wire.
 export function startServer(root = siteDir, extra = {}, port = 0) {
+  let bytesSent = 0;
   const server = http.createServer((request, response) => {
+    const write = response.write.bind(response), end = response.end.bind(response);
+    response.write = (chunk, ...rest) => { if (chunk) bytesSent += chunk.length; return write(chunk, ...rest); };
+    response.end = (chunk, ...rest) => { if (chunk && typeof chunk !== 'function') bytesSent += chunk.length; return end(chunk, ...rest); };
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     const file = extra[name] || path.join(root, path.normalize(name));
     if (!extra[name] && !file.startsWith(root)) { response.writeHead(403).end(); return; }
     fs.stat(file, (error, stat) => {
       if (error || !stat.isFile()) { response.writeHead(404).end(); return; }
+      const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+      const since = Date.parse(request.headers['if-modified-since'] || '');
+      if (since && since >= modified.getTime()) { response.writeHead(304).end(); return; }
       response.writeHead(200, { 'Content-Type': kinds[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size, 'Cache-Control': 'no-cache' });
+        'Content-Length': stat.size, 'Cache-Control': 'no-cache', 'Last-Modified': modified.toUTCString() });
+      if (request.method === 'HEAD') { response.end(); return; }
       fs.createReadStream(file).pipe(response);
     });
   });
@@ -35,6 +45,8 @@ export function startServer(root = siteDir, extra = {}, port = 0) {
     resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
       port: server.address().port,
+      bytesSent: () => bytesSent,
+      resetBytes: () => { bytesSent = 0; },
       close: () => new Promise((done) => { sockets.forEach((s) => s.destroy()); server.close(() => done()); }),
     });
   }));
