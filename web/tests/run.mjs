@@ -90,19 +90,34 @@ async function shot(page, name) {
 }
 
 const tests = {
-  async 'the title screen matches the desktop software renderer'(server) {
-    const reference = path.join(work, 'title-desktop.png');
-    desktop(['--data-dir', freshFolder('desktop'), '--size', '412x915', '--frames', '30', '--screenshot', reference]);
-    await withBrowser(async (browser, open) => {
-      const page = await open(browser, { width: 412, height: 915, deviceScaleFactor: 1 });
-      await page.goto(server.url + '?frames=30');
-      await page.waitForLine(summaryLine);
-      const mine = await shot(page, 'title-web');
-      const diff = await comparePictures(browser, reference, mine, { sideBySide: path.join(work, 'title-compare.png') });
-      check(!diff.sizes, `sizes differ: ${diff.sizes}`);
-      // Filtering differs at edges; layout, pictures and text must agree.
-      check(diff.over < 0.04 && diff.mean < 6, `the title differs from the desktop's: ${JSON.stringify(diff)}`);
-    });
+  async 'the title and the shop match the desktop software renderer'(server) {
+    // Taps in design points (origin bottom left) on a 412 x 915 screen:
+    // Start, the first season, level 1; the shop is all labels.
+    const toShop = 'frames 240\n30 down 358.3 856.3\n31 up 358.3 856.3\n90 down 358.3 844.0\n91 up 358.3 844.0\n' +
+      '150 down 140.0 1103.0\n151 up 140.0 1103.0\n';
+    const scriptFile = path.join(work, 'to-shop.txt');
+    fs.writeFileSync(scriptFile, toShop);
+    const scripted = await startServer(undefined, { 'to-shop.txt': scriptFile });
+    try {
+      await withBrowser(async (browser, open) => {
+        for (const [name, query, args] of [['title', '?frames=30', ['--frames', '30']],
+          ['shop', '?input=to-shop.txt', ['--input', scriptFile]]]) {
+          const reference = path.join(work, `${name}-desktop.png`);
+          desktop(['--data-dir', freshFolder('desktop'), '--size', '412x915', '--screenshot', reference, ...args]);
+          const page = await open(browser, { width: 412, height: 915, deviceScaleFactor: 1 });
+          await page.goto(scripted.url + query);
+          await page.waitForLine(summaryLine);
+          const mine = await shot(page, `${name}-web`);
+          const diff = await comparePictures(browser, reference, mine, { sideBySide: path.join(work, `${name}-compare.png`) });
+          check(!diff.sizes, `${name}: sizes differ: ${diff.sizes}`);
+          // Filtering differs at edges; layout, pictures and text must agree.
+          check(diff.over < 0.04 && diff.mean < 6, `the ${name} differs from the desktop's: ${JSON.stringify(diff)}`);
+          await page.close();
+        }
+      });
+    } finally {
+      await scripted.close();
+    }
   },
 
   async 'a phone goes from the title to play by touch, and aiming shows the dots'(server) {
