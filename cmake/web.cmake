@@ -16,6 +16,10 @@ include_directories(SYSTEM ${FZ_WEB_INCLUDE})
 set(RAPIDJSON_INCLUDE_DIRS "")
 set(RAPIDXML_INCLUDE_DIR "")
 
+# One program, linked statically: position-independent code would only
+# cost indirections.
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+
 add_subdirectory(engine)
 add_subdirectory(game)
 add_subdirectory(web)

@@ -70,31 +70,78 @@ async function loads(server) {
   }
 }
 
-async function aiming(server) {
+// The desktop benchmark's board: 99 full rows, a chain of one colour down
+// column 5 and along the top holding the rest; scrambled by the tool.
+function fullBoardLevel() {
+  const rows = [];
+  for (let row = 0; row < 99; row++) {
+    const codes = [];
+    for (let col = 0; col < 11; col++) codes.push(row === 0 || col === 5 ? 1 : 2 + ((row * 2 + col) % 6));
+    rows.push(codes.join(','));
+  }
+  const source = path.join(work, 'full-board.json');
+  fs.writeFileSync(source, JSON.stringify({ s: 50, e: rows.join('\n') }));
+  const scrambled = path.join(work, 'full-board.b');
+  execFileSync(path.join(bin, 'fizzlepop-tool'), ['level', 'encode', source, '-o', scrambled], { stdio: 'ignore' });
+  return fs.readFileSync(scrambled);
+}
+
+// Aiming on level 3 (no tip covers it) made the full board: the player's own
+// copy of a level, in the save folder, is what the game plays.
+async function aiming(server, board) {
   const browser = await launchBrowser(freshProfile());
   try {
+    const setup = await openPage(browser, phone);
+    await setup.goto(server.url);
+    await waitForDrawing(setup);
+    await setup.evaluate(async (bytes) => {
+      FS.mkdirTree('/save/levelsout');
+      FS.writeFile('/save/levelsout/3.b', new Uint8Array(bytes));
+      Module.fzSyncSaves();
+    }, [...board]);
+    await setup.waitForFunction(() => Module.fzSaveSyncs > 0 && !Module.fzSavesPending());
+    await setup.close();
     const page = await openPage(browser, phone);
     const client = await page.createCDPSession();
     await client.send('Performance.enable');
-    await page.goto(server.url + '?level=1');
+    await page.goto(server.url + '?level=3');
     await waitForDrawing(page);
-    await waitFrames(page, 90);
-    await page.touchscreen.tap(337, 370);  // the level's goal pop-up
-    await waitFrames(page, 60);
-    await page.touchscreen.touchStart(150, 400);
-    await waitFrames(page, 10);
+    await waitFrames(page, 30);
+    await page.touchscreen.tap(206, 400);  // hurries the opening scroll down the long board
+    await waitFrames(page, 240);
+    // The finger is moved by the page itself, once an animation frame, so
+    // that the harness adds no work of its own to the frames measured.
+    const frames = 240;
     const from = await page.evaluate(() => Module.fzFrameCount);
     const tasks = await taskSeconds(client);
-    const frames = 240;
-    for (let i = 0; i < frames; i++) {
-      await page.touchscreen.touchMove(206 + 150 * Math.sin(i * 0.05), 400);
-      await waitFrames(page, 1);
-    }
+    await page.evaluate((frames) => new Promise((done) => {
+      const canvas = Module.canvas;
+      const touch = (type, x) => canvas.dispatchEvent(new PointerEvent(type, {
+        pointerId: 7, pointerType: 'touch', isPrimary: true, clientX: x, clientY: 400, bubbles: true, cancelable: true }));
+      touch('pointerdown', 150);
+      // The game's handling of each move (the aiming path is traced then),
+      // timed apart; the export is looked up afresh on every call.
+      const handler = Module._fz_web_touch;
+      Module.fzTouchTime = 0;
+      Module._fz_web_touch = (...args) => {
+        const start = performance.now();
+        handler(...args);
+        Module.fzTouchTime += performance.now() - start;
+      };
+      let frame = 0;
+      const move = () => {
+        if (frame++ === frames) { Module._fz_web_touch = handler; done(); return; }
+        touch('pointermove', 206 + 150 * Math.sin(frame * 0.05));
+        requestAnimationFrame(move);
+      };
+      requestAnimationFrame(move);
+    }), frames);
     const spent = await taskSeconds(client) - tasks;
     const ran = await page.evaluate((from) => Module.fzFrameCount - from, from);
     const drawn = await drawnSince(page, from);
-    await page.touchscreen.touchEnd();
-    return { callback: median(drawn), callbackP95: percentile(drawn, 0.95), task: (1000 * spent) / ran, drawn: drawn.length, ran };
+    const touchTime = await page.evaluate((frames) => Module.fzTouchTime / frames, frames);
+    if (process.env.FZ_BENCH_PICTURES) await page.screenshot({ path: path.join(process.env.FZ_BENCH_PICTURES, 'aiming.png') });
+    return { callback: median(drawn), callbackP95: percentile(drawn, 0.95), task: (1000 * spent) / ran, touch: touchTime, drawn: drawn.length, ran };
   } finally {
     await browser.close();
   }
@@ -139,10 +186,11 @@ function desktopFrames() {
 }
 
 const server = await startServer();
+const board = fullBoardLevel();
 const runs = { loads: [], aiming: [], bursts: [] };
 for (let i = 0; i < repeats; i++) {
   runs.loads.push(await loads(server));
-  runs.aiming.push(await aiming(server));
+  runs.aiming.push(await aiming(server, board));
   runs.bursts.push(await bursts(1));
 }
 await server.close();
@@ -152,9 +200,10 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 console.log(`browser (Debian chromium, SwiftShader WebGL), medians of ${repeats}:`);
 console.log(`  first load: ${kb(pick(runs.loads, 'firstBytes'))} sent, first frame after ${pick(runs.loads, 'firstFrame').toFixed(0)} ms`);
 console.log(`  cached reload: ${kb(pick(runs.loads, 'cachedBytes'))} sent, first frame after ${pick(runs.loads, 'cachedFirstFrame').toFixed(0)} ms`);
-for (const [name, list] of [['aiming (level 1, phone 412x915@2.625)', runs.aiming], ['after shots (level 1, 360x640@2.625)', runs.bursts]]) {
+for (const [name, list] of [['aiming (full 99-row board, phone 412x915@2.625)', runs.aiming], ['after shots (level 1, 360x640@2.625)', runs.bursts]]) {
   console.log(`  ${name}: game callback ${pick(list, 'callback').toFixed(2)} ms/frame (p95 ${pick(list, 'callbackP95').toFixed(2)}), ` +
-    `main-thread tasks ${pick(list, 'task').toFixed(2)} ms/frame`);
+    `main-thread tasks ${pick(list, 'task').toFixed(2)} ms/frame` +
+    (list[0].touch !== undefined ? `, of which the moves' handling ${pick(list, 'touch').toFixed(2)} ms/frame` : ''));
 }
 console.log('desktop software renderer (fizzlepop_bench, full 99-row board, median of 3):');
 for (const [name, ms] of desktop) console.log(`  ${name}: ${ms.toFixed(2)} ms/frame`);

@@ -165,6 +165,7 @@ unsigned WebGraphics::makeGlTexture(const unsigned char* rgba, int width, int he
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture_ = id;
     // Any size of picture: no mipmaps, edges clamped (what WebGL 1 allows).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -215,6 +216,7 @@ void WebGraphics::destroyTexture(BackendTexture& texture) {
     auto* record = static_cast<WebTexture*>(texture.handle);
     texture.handle = nullptr;
     if (!record) return;
+    if (record->id == boundTexture_) boundTexture_ = 0;  // its name may be given out again
     if (context_) glDeleteTextures(1, &record->id);
     delete record;
 }
@@ -232,11 +234,27 @@ void WebGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     float ppp = pixelsPerPoint();
     glUniform2f(scaleUniform_, 2.0f * ppp / static_cast<float>(area.width), 2.0f * ppp / static_cast<float>(area.height));
     glActiveTexture(GL_TEXTURE0);
-    for (const Renderer::Batch& batch : renderer.batches()) drawBatch(batch);
+    // One upload for the whole frame: every call into WebGL costs a trip
+    // out of WebAssembly, so batches differ only in what they draw.
+    frameVertices_.clear();
+    for (const Renderer::Batch& batch : renderer.batches())
+        frameVertices_.insert(frameVertices_.end(), batch.vertices.begin(), batch.vertices.end());
+    if (frameVertices_.empty()) return;
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameVertices_.size() * sizeof(Vertex)), frameVertices_.data(),
+                 GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    std::size_t first = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        drawBatch(batch, first);
+        first += batch.vertices.size();
+    }
 }
 
 // Blends only where a picture's own transparency or a fade needs it.
-void WebGraphics::drawBatch(const Renderer::Batch& batch) {
+void WebGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstVertex) {
     if (batch.vertices.empty()) return;
     const WebTexture* texture = batch.texture ? static_cast<const WebTexture*>(batch.texture->getBackendHandle()) : nullptr;
     if (batch.texture && !texture) return;
@@ -247,14 +265,10 @@ void WebGraphics::drawBatch(const Renderer::Batch& batch) {
         else glDisable(GL_BLEND);
         blending_ = blend;
     }
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->id : whiteTexture_);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(Vertex)),
-                 batch.vertices.data(), GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+    GLuint id = texture ? texture->id : whiteTexture_;
+    if (id != boundTexture_) glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture_ = id;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(batch.vertices.size()));
 }
 
 }  // namespace fz::web

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fz/platform.h"
+#include "fz/renderer.h"
 #include "fz/types.h"
 
 namespace fz::web {
@@ -42,7 +43,7 @@ private:
     DesignArea designArea() const;
     float pixelsPerPoint() const;
     unsigned makeGlTexture(const unsigned char* rgba, int width, int height);
-    void drawBatch(const Renderer::Batch& batch);
+    void drawBatch(const Renderer::Batch& batch, std::size_t firstVertex);
     FontFace* fontFor(const std::string& path);
 
     int context_ = 0;
@@ -51,6 +52,8 @@ private:
     unsigned whiteTexture_ = 0;
     int scaleUniform_ = -1;
     bool blending_ = false;
+    unsigned boundTexture_ = 0;
+    std::vector<Vertex> frameVertices_;  // the frame's batches, end to end
     Size cssSize_;
     int canvasWidth_ = 0, canvasHeight_ = 0;
     std::map<std::string, std::unique_ptr<FontFace>> fonts_;
