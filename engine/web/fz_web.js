@@ -28,6 +28,8 @@
 
   // ---- the save folder on IndexedDB ----
   function mountSaves() {
+    // Asks the browser not to clear the saves when space runs short.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
     FS.mkdir(SAVE_FOLDER);
     FS.mount(IDBFS, {}, SAVE_FOLDER);
     addRunDependency('fz-saves');

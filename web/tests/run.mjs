@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  repoRoot, startServer, launchBrowser, openPage, phone, waitForDrawing, waitFrames, comparePictures,
+  repoRoot, startServer, launchBrowser, openPage, phone, waitForDrawing, waitFrames, waitForIdle, comparePictures,
 } from './lib.mjs';
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fz-web-tests-'));
@@ -144,6 +144,8 @@ const tests = {
           check(seconds.every((s) => s > 0.01), `sounds do not decode after the first touch: ${seconds}`);
         }
       }
+      // A still screen draws nothing (and so costs the GPU nothing).
+      await waitForIdle(page, 30).catch(() => { throw new Error('the play scene keeps drawing while nothing moves'); });
       await page.touchscreen.touchStart(...spots.aimFrom);
       await waitFrames(page, 5);
       await page.touchscreen.touchMove(...spots.aimTo);
