@@ -78,6 +78,13 @@ const shopAreas = {
 // The level 2 button on the level screen, in screenshot pixels.
 const level2Button = { x: 166 * 2.625 - 60, y: 284 * 2.625 - 60, width: 120, height: 120 };
 
+// The title, settled enough to take touches.
+async function openTitle(page, url) {
+  await page.goto(url);
+  await waitForDrawing(page);
+  await waitFrames(page, 30);
+}
+
 async function tap(page, spot, frames = 60) {
   await page.touchscreen.tap(...spots[spot]);
   await waitFrames(page, frames);
@@ -123,8 +130,7 @@ const tests = {
   async 'a phone goes from the title to play by touch, and aiming shows the dots'(server) {
     await withBrowser(async (browser, open) => {
       const page = await open(browser, phone);
-      await page.goto(server.url);
-      await waitForDrawing(page);
+      await openTitle(page, server.url);
       let before = await shot(page, 'phone-title');
       for (const spot of ['start', 'season', 'level1', 'play', 'closeGoal']) {
         await tap(page, spot, spot === 'play' ? 120 : 60);
@@ -196,8 +202,7 @@ const tests = {
       await page.close();
 
       const again = await open(browser, phone);
-      await again.goto(replays.url);
-      await waitForDrawing(again);
+      await openTitle(again, replays.url);
       await tap(again, 'start');
       await tap(again, 'season');
       const levels = await shot(again, 'reload-levels');
@@ -210,6 +215,7 @@ const tests = {
       await replays.close();
       await again.reload();
       await waitForDrawing(again);
+      await waitFrames(again, 30);
       await tap(again, 'start');
       const offline = await shot(again, 'offline-seasons');
       const diff = await comparePictures(browser, levels, offline);
@@ -232,8 +238,7 @@ const tests = {
           await page.close();
         }
         const shopOfLevel3 = async (page) => {
-          await page.goto(replays.url);
-          await waitForDrawing(page);
+          await openTitle(page, replays.url);
           for (const spot of ['start', 'season', 'level3']) await tap(page, spot);
         };
         const page = await open(browser, phone);
