@@ -175,7 +175,9 @@ void printBoard(const LevelDescription& level) {
 int showLevel(const LevelOptions& options) {
     if (options.names.size() != 1) return cli::usageError("level show", "give one FILE or level number N");
     std::string path, problem;
-    if (!findLevel(options.names[0], options, path, problem)) return cli::fail("level show", problem);
+    if (!findLevel(options.names[0], options, path, problem))
+        return cli::levelRangeProblem(options.names[0]).empty() ? cli::fail("level show", problem)
+                                                                 : cli::usageError("level show", problem);
     LevelFile file = openLevel(path);
     for (const std::string& found : file.problems) cli::complain("level show", path + ": " + found);
     if (!file.problems.empty() && file.text.empty()) return 1;
