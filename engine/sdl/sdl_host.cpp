@@ -179,6 +179,7 @@ private:
         platform.openWindow = [this](const std::string& title, const Size& requested) {
             return openWindow(title, requested);
         };
+        platform.quit = [this] { quit_ = true; };
         Platform::install(platform);
     }
 
@@ -302,6 +303,11 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(event.type, event.tfinger); break;
+            case SDL_KEYUP:
+                // Escape stands for the phone's back key, which SDL names AC_BACK.
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                    dispatch(ScriptedTouch::Phase::BACK, lastTouch_);
+                break;
             default: break;
         }
     }
@@ -415,6 +421,7 @@ private:
             case ScriptedTouch::Phase::DOWN: events->dispatchTouchBegan(0, location); break;
             case ScriptedTouch::Phase::MOVE: events->dispatchTouchMoved(0, location); break;
             case ScriptedTouch::Phase::UP: events->dispatchTouchEnded(0, location); break;
+            case ScriptedTouch::Phase::BACK: events->dispatchKeyReleased(KeyCode::BACK); break;
         }
         Director::getInstance()->markDirty();
     }

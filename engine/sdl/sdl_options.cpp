@@ -203,8 +203,10 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, 
             continue;
         }
         ScriptedTouch touch;
-        good = readPositive(frame, touch.frame) && (fields >> phase >> x >> y) && !(fields >> rest);
-        if (good && phase == "down") touch.phase = ScriptedTouch::Phase::DOWN;
+        good = readPositive(frame, touch.frame) && (fields >> phase) &&
+               (phase == "back" || (fields >> x >> y)) && !(fields >> rest);
+        if (good && phase == "back") touch.phase = ScriptedTouch::Phase::BACK;
+        else if (good && phase == "down") touch.phase = ScriptedTouch::Phase::DOWN;
         else if (good && phase == "move") touch.phase = ScriptedTouch::Phase::MOVE;
         else if (good && phase == "up") touch.phase = ScriptedTouch::Phase::UP;
         else good = false;
@@ -214,7 +216,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, 
             return false;
         }
         if (!good) {
-            error = "line " + std::to_string(number) + ": expected \"FRAME down|move|up X Y\", got \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": expected \"FRAME down|move|up X Y\" or \"FRAME back\", got \"" +
+                    line + "\"";
             return false;
         }
         touch.location = Vec2(x, y);
@@ -329,9 +332,13 @@ std::string formatInputScript(const ScriptHeader& header, const std::vector<Scri
     if (header.level > 0) text << "level " << header.level << "\n";
     if (header.frames > 0) text << "frames " << header.frames << "\n";
     if (header.width > 0) text << "size " << header.width << "x" << header.height << "\n";
-    static const char* const kPhases[] = {"down", "move", "up"};
+    static const char* const kPhases[] = {"down", "move", "up", "back"};
     char line[96];
     for (const ScriptedTouch& touch : touches) {
+        if (touch.phase == ScriptedTouch::Phase::BACK) {
+            text << touch.frame << " back\n";
+            continue;
+        }
         std::snprintf(line, sizeof line, "%d %s %.2f %.2f\n", touch.frame, kPhases[static_cast<int>(touch.phase)],
                       static_cast<double>(touch.location.x), static_cast<double>(touch.location.y));
         text << line;

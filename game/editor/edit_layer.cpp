@@ -17,6 +17,8 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
+#include "shell/back_key.h"
+#include "shell/start_scene.h"
 
 namespace {
 
@@ -115,6 +117,7 @@ bool EditLayer::init() {
     fz::Director* director = fz::Director::getInstance();
     visibleSize = director->getVisibleSize();
     director->setDisplayStats(false);
+    onBackKey(this, [] { fz::Director::getInstance()->replaceScene(StartScene::createScene()); });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     LevelFirstScene::preLoadSource();

@@ -17,6 +17,7 @@
 #include "props/shopping_scene.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ GameOver::~GameOver() {
 
 bool GameOver::init() {
     if (!fz::Layer::init()) return false;
+    onBackKey(this, [this] { leaveForLevelList(); });
     fz::LayerColor* shade = addShade();
     addPanel(shade);
     addPanelText(fz::stringFormat("%d", current_game_level + 1), 55, 100, 302);

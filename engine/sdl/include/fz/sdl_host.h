@@ -47,7 +47,7 @@ std::string hostUsage(const std::string& program);
 // One touch of an input script, at design points. Frames count from 1; the
 // touches of a frame are delivered before that frame runs.
 struct ScriptedTouch {
-    enum class Phase { DOWN, MOVE, UP };
+    enum class Phase { DOWN, MOVE, UP, BACK };  // BACK: the back key (Escape), at no point
     int frame = 0;
     Phase phase = Phase::DOWN;
     Vec2 location;
@@ -61,7 +61,8 @@ struct ScriptHeader {
     int frames = 0;
     int width = 0, height = 0;  // "size WxH": the window it was played in; 0: not said
 };
-// Lines "FRAME down|move|up X Y" after the header; '#' starts a comment.
+// Lines "FRAME down|move|up X Y" or "FRAME back" (the back key) after the
+// header; '#' starts a comment.
 // False at the first bad line, with a message naming it.
 bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);
 bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, ScriptHeader& header,
