@@ -85,7 +85,9 @@ bool GameOver::init() {
     // Read before this play's score is stored, so the line shows what the
     // level's previous scoring play left (the store keeps the latest, not
     // the highest).
-    addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
+    // "Last time": a dash until the level has been scored once.
+    int lastScore = store->getLevelScore(current_game_level);
+    addPanelText(lastScore > 0 ? fz::stringFormat("%d", lastScore) : std::string("-"), 40, 100, 108);
     recordScore();
     recordLevelResult({current_game_level + 1, true, outcome.won, starNum, playLayer->getScore(), playLayer->shotCount,
                        playLayer->candyTotal - playLayer->candyCount, playLayer->candyTotal});

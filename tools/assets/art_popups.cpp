@@ -168,7 +168,7 @@ void drawResultScreen(Book& book) {
         struct Row {
             const char* text;
             double dy, numberX;
-        } rows[3] = {{"Last", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
+        } rows[3] = {{"Last time", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
         for (const Row& r : rows) {
             slot(cr, 50, Y(r.dy) - 32, w - 100, 64);
             label(cr, r.text, 80, Y(r.dy), 38, Align::LEFT);
