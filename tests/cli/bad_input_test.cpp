@@ -250,4 +250,34 @@ TEST_F(BadInput, TheGameWithoutADisplayFailsUnlessAskedToRunWithoutOne) {
     EXPECT_NE(result.output.find("fizzlepop: cannot open a display"), std::string::npos) << result.output;
 }
 
+// The shot tuner (a script) says what is wrong in its last line, after its
+// usage, and changes no level.
+TEST_F(BadInput, TheShotTunerRefusesBadArgumentsBeforeItPlays) {
+    const std::string script = std::string(FZ_SOURCE_DIR) + "/tools/tune-shots";
+    const struct {
+        const char* arguments;
+        const char* lastLine;
+    } cases[] = {
+        {"999", "argument N: 999 is not from 1 to 192"},
+        {"0", "argument N: 0 is not from 1 to 192"},
+        {"x", "argument N: 'x' is not a number"},
+        {"5 --jobs 0", "argument --jobs: 0 is not from 1 to 256"},
+        {"5 --plays", "argument --plays: expected one argument"},
+        {"5 --aim-below -3", "argument --aim-below: -3 is not from 0 to 100"},
+        {"5 --tool $D/file.txt", "$D/file.txt is no program"},
+    };
+    for (const auto& c : cases) {
+        std::string command = "timeout 8 " + script + " " + expand(c.arguments) + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+        int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.arguments << "\n" << output;
+        EXPECT_NE(output.find(expand(c.lastLine)), std::string::npos) << c.arguments << "\n" << output;
+        EXPECT_EQ(output.find("Traceback"), std::string::npos) << output;
+    }
+}
+
 }  // namespace
