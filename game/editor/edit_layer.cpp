@@ -117,7 +117,13 @@ bool EditLayer::init() {
     fz::Director* director = fz::Director::getInstance();
     visibleSize = director->getVisibleSize();
     director->setDisplayStats(false);
-    onBackKey(this, [] { fz::Director::getInstance()->replaceScene(StartScene::createScene()); });
+    // Back keeps the board as "pre" and "next" do, then leaves for the title.
+    onBackKey(this, [this] {
+        if (isLeaving) return;
+        isLeaving = true;
+        saveData1();
+        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+    });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     LevelFirstScene::preLoadSource();

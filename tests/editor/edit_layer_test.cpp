@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/start_scene.h"
 #include "shell/texture_key.h"
 
 namespace {
@@ -432,6 +433,19 @@ TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
         ASSERT_NE(running(), nullptr);
         EXPECT_NE(running(), editor);
     }
+}
+
+// The back key keeps the board, as leaving by "pre" or "next" does.
+TEST_F(Editor, BackKeySavesTheBoardAndLeavesForTheTitle) {
+    EditLayer* editor = open(4, level(12, rowWith(0, 8)));
+    press(editor, "-");
+    runtime.pressBack();
+    runtime.pressBack();  // a second press before the scene changes saves nothing twice
+    runtime.step();
+    EXPECT_EQ(saved(4), level(11, rowWith(0, 8)));
+    fz::Scene* scene = fz::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(dynamic_cast<StartScene*>(scene->getChildren().front()), nullptr);
 }
 
 TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
