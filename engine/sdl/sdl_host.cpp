@@ -49,14 +49,14 @@ std::string takeSdlString(char* text) {
 bool readScript(const std::string& path, std::vector<ScriptedTouch>& script) {
     std::ifstream file(path);
     if (!file) {
-        std::fprintf(stderr, "fizzlepop: input script \"%s\": cannot read it\n", path.c_str());
+        std::fprintf(stderr, "fizzlepop: --input %s: cannot read it\n", path.c_str());
         return false;
     }
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
     if (parseInputScript(text.str(), script, error)) return true;
-    std::fprintf(stderr, "fizzlepop: input script \"%s\": %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "fizzlepop: --input %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
 

@@ -54,20 +54,20 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
     else if (name == "--record") out.recordPath = value;
     else if (name == "--renderer") {
         if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
-            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not \"" + value + "\"";
+            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not " + value;
         else out.renderer = value;
     } else if (name == "--seed") {
-        if (!readSeed(value, out.seed)) error = "--seed wants a number from 0 to 4294967295, not \"" + value + "\"";
+        if (!readSeed(value, out.seed)) error = "--seed wants a number from 0 to 4294967295, not " + value;
         out.hasSeed = error.empty();
     }
     else if (name == "--size") {
         if (!readSize(value, out.width, out.height))
             error = "--size wants WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kLargestWindowSide) +
-                    ", e.g. 540x1170, not \"" + value + "\"";
+                    ", e.g. 540x1170, not " + value;
     } else if (name == "--frames") {
-        if (!readPositive(value, out.frames)) error = "--frames wants a number of frames > 0, not \"" + value + "\"";
+        if (!readPositive(value, out.frames)) error = "--frames wants a number of frames > 0, not " + value;
     } else if (name == "--level") {
-        if (!readWholeNumber(value, out.level)) error = "--level wants a level number, not \"" + value + "\"";
+        if (!readWholeNumber(value, out.level)) error = "--level wants a level number, not " + value;
         out.levelGiven = error.empty();
     }
     return error.empty();
@@ -100,7 +100,7 @@ ParseOutcome parseHostOptions(const std::vector<std::string>& args, HostOptions&
             continue;
         }
         if (!takesValue(name)) {
-            error = "unknown option \"" + args[i] + "\"";
+            error = "unknown option " + args[i];
             return ParseOutcome::BAD;
         }
         if (!inlineValue) {
@@ -250,7 +250,7 @@ bool applyRecordedSize(const ScriptHeader& header, HostOptions& options, std::st
 
 bool applyScriptHeader(HostOptions& options, std::string& error) {
     if (options.inputPath.empty()) return true;
-    const std::string name = "input script \"" + options.inputPath + "\": ";
+    const std::string name = "--input " + options.inputPath + ": ";
     std::error_code ignored;
     if (fs::is_directory(options.inputPath, ignored)) {
         error = name + "is a folder, not a script";

@@ -217,10 +217,10 @@ TEST_F(BadInput, TheGameRefusesBadOptionsBeforeItPlays) {
         {"--size 20000x20000", 2, "fizzlepop: --size wants WIDTHxHEIGHT in pixels, each from 1 to 8192"},
         {"--frames -1", 2, "fizzlepop: --frames wants a number of frames > 0"},
         {"--seed 4294967296", 2, "fizzlepop: --seed wants a number from 0 to 4294967295"},
-        {"--input $D/folder", 2, "fizzlepop: input script \"$D/folder\": is a folder, not a script"},
-        {"--input $D/none.txt", 2, "fizzlepop: input script \"$D/none.txt\": cannot read it"},
-        {"--input $D/empty.txt", 2, "fizzlepop: input script \"$D/empty.txt\": holds no touch"},
-        {"--input $D/file.txt", 2, "fizzlepop: input script \"$D/file.txt\": line 1: expected"},
+        {"--input $D/folder", 2, "fizzlepop: --input $D/folder: is a folder, not a script"},
+        {"--input $D/none.txt", 2, "fizzlepop: --input $D/none.txt: cannot read it"},
+        {"--input $D/empty.txt", 2, "fizzlepop: --input $D/empty.txt: holds no touch"},
+        {"--input $D/file.txt", 2, "fizzlepop: --input $D/file.txt: line 1: expected"},
         {"--input $D/tall.txt --size 540x1170", 2, "it was played in a 360x640 window"},
         {"--res $D/none", 2, "fizzlepop: --res $D/none: no such folder"},
         {"--res $D/file.txt", 2, "fizzlepop: --res $D/file.txt: is a file, not the asset folder"},
@@ -239,6 +239,15 @@ TEST_F(BadInput, TheGameRefusesBadOptionsBeforeItPlays) {
 // touch (the time limit of run() would catch a run that does not).
 TEST_F(BadInput, AScriptWithoutAFrameCountEndsAfterItsLastTouch) {
     ProgramRun result = run("fizzlepop", expand("--data-dir $D/data --input $D/tap.txt --fast"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("no level played"), std::string::npos) << result.output;
+}
+
+// The back key (Escape; "FRAME back" in a script) on the title ends the game
+// long before the script's frames would.
+TEST_F(BadInput, TheBackKeyOnTheTitleEndsTheGame) {
+    write("back.txt", "frames 1000000\n40 back\n");
+    ProgramRun result = run("fizzlepop", expand("--data-dir $D/data --input $D/back.txt --fast"));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("no level played"), std::string::npos) << result.output;
 }
