@@ -210,6 +210,24 @@ TEST_F(HostileFiles, NumbersOutsideTheStoresRangeSaturate) {
     EXPECT_THAT(store().damagedFiles(), IsEmpty());
 }
 
+// An import, the way back from a damaged folder, neither takes deep nesting
+// in nor trips over a deeply nested season file already there.
+TEST_F(HostileFiles, AnImportRefusesDeepNestingAndRecoversADeepSeasonFile) {
+    std::string exported = exportProgress(store());
+    std::string deep = exported;
+    deep.insert(deep.find('{') + 1, "\"x\":" + nested(70000) + ",");
+    std::string error;
+    EXPECT_FALSE(importProgress(store(), deep, error));
+    EXPECT_THAT(error, HasSubstr("nested deeper"));
+
+    restart();
+    plantScrambled("season4.b", settingsWith("10", ",\"x\":" + nested(70000)));
+    ASSERT_TRUE(importProgress(store(), exported, error)) << error;
+    EXPECT_TRUE(store().saveData());
+    restart();
+    EXPECT_THAT(store().damagedFiles(), IsEmpty());
+}
+
 // A read error is reported and the file kept aside, never thrown.
 TEST_F(HostileFiles, AFileThatCannotBeReadIsKeptAside) {
     plantScrambled("season1.b", levelsWith("{\"st\":2,\"sc\":5}"));
