@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fz/file_utils.h"
 #include "fz/headless.h"
 #include "save/data_manager.h"
 #include "save/progress_file.h"
@@ -293,6 +295,31 @@ TEST_F(KillTest, AKillBetweenTheRenamesOfAResultOrAPurchaseLeavesNoMix) {
         EXPECT_TRUE(before || won || afterPurchase) << "coins " << found.coins << ", stars " << found.stars[0];
     }
     std::printf("%d renames in a win and a purchase; %d kills landed inside a change\n", total, midChange);
+}
+
+// A second game on a folder another one holds would write its whole
+// documents over the other's: it says so and ends before touching them.
+TEST_F(KillTest, ASecondGameOnTheSameFolderExitsAtOnce) {
+    if (!fs::exists(kBin + "fizzlepop")) GTEST_SKIP() << "fizzlepop is not built";
+    const std::string data = folder("second");
+    writeProgress(data, 77, 0, {});
+    const std::string before = [&] {
+        std::ifstream in(data + "season4.b", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    const std::string previous = files.getWritablePath();
+    files.setWritablePath(data);
+    std::string problem;
+    ASSERT_TRUE(files.lockWritableDirectory(problem)) << problem;
+    pid_t second = spawn({kBin + "fizzlepop", "--data-dir", data, "--size", "360x640", "--frames", "30"});
+    ASSERT_GT(second, 0);
+    int status = 0;
+    waitpid(second, &status, 0);
+    files.setWritablePath(previous);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    std::ifstream in(data + "season4.b", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 // SIGTERM ends the desktop game through the background handler, so even a
