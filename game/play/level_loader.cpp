@@ -55,11 +55,12 @@ std::string packagedPath(const std::string& name) {
 
 void keepOverrideAside(int levelIndex, const std::string& path, const std::string& problem) {
     std::string kept = path + ".damaged";
-    std::remove(kept.c_str());
+    fz::FileUtils& files = fz::FileUtils::getInstance();
     int number = levelIndex + 1;
-    std::string shown = path.substr(fz::FileUtils::getInstance().getWritablePath().size());
+    std::string shown = path.substr(files.getWritablePath().size());
     const char* instead = shown.rfind("levelsout/", 0) == 0 ? "the packaged level" : "the level under it";
-    if (fz::FileUtils::getInstance().renameFile(path, kept)) {
+    // Neither step follows a link: a linked levelsout is refused.
+    if (files.removeFile(kept) && files.renameFile(path, kept)) {
         fz::log("level %d: %s in the save folder %s; kept it as %s.damaged and playing %s", number, shown.c_str(),
                 problem.c_str(), shown.c_str(), instead);
     } else {

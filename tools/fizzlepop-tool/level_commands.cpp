@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "commands.h"
 #include "level_files.h"
+#include "fz/file_utils.h"
 #include "fz/log.h"
 #include "play/level_text.h"
 #include "save/data_manager.h"
@@ -30,14 +30,18 @@ const char* const kBuiltInLevelsDir = FZ_LEVELS_DIR;
 const char* const kBuiltInLevelsDir = "levels";
 #endif
 
-// False with the problem when `path` is no file that can be read.
+// The same cap as the game's season files: a level text is a few kilobytes.
+constexpr std::size_t kToolFileLimit = 1024 * 1024;
+
+// False with the problem when `path` is no regular file that can be read
+// whole (a folder, a device or a pipe is refused before it is opened).
 static bool readWholeFile(const std::string& path, std::string& content, std::string& problem) {
     problem = cli::readProblem(path);
     if (!problem.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) problem = "cannot be read";
-    return problem.empty();
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
+    if (!read.ok()) problem = read.problem;
+    content = std::move(read.content);
+    return read.ok();
 }
 
 static bool looksReadable(const std::string& content) {
@@ -218,6 +222,10 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (!level.hasShots || level.shots <= 0)
         problems.push_back(file.path + fz::stringFormat(": shots are not positive (%d)", level.shots));
     if (level.candies == 0) problems.push_back(file.path + ": no candies, so the level can never be won");
+    // Nothing lies below the last row, so the cannon reaches every cell of it.
+    if (level.lowestRow == LEVEL_ROWS - 1)
+        problems.push_back(file.path + fz::stringFormat(": fills row %d, the board's last: a shot that comes to rest "
+                                                        "under it has no cell to take", LEVEL_ROWS - 1));
     return problems;
 }
 

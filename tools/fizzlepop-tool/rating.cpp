@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fz/file_utils.h"
 #include "fz/log.h"
 
 namespace {
@@ -145,11 +146,12 @@ std::string ratingTable(const std::vector<LevelRating>& ratings, const std::stri
 }
 
 bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out, std::string& problem) {
-    std::ifstream in(path);
-    if (!in) {
-        problem = "cannot be read";
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, 1024 * 1024);
+    if (!read.ok()) {
+        problem = read.problem;
         return false;
     }
+    std::istringstream in(read.content);
     const double highest = winRates ? 100.0 : 11.0;
     int outside = 0, firstOutside = 0;
     double firstValue = 0;
