@@ -122,6 +122,8 @@ public:
         // Touches arrive as finger events; mouse presses are turned into
         // touches by the host itself.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // A phone's back key goes to the game, which goes back one screen.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
             SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             fz::log("sdl: cannot start: %s", SDL_GetError());
