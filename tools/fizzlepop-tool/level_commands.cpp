@@ -109,6 +109,9 @@ bool parseOptions(const Args& args, LevelOptions& options) {
             options.names.push_back(arg);
         }
     }
+    std::error_code ignored;
+    if (options.levelsDir != kBuiltInLevelsDir && !fs::is_directory(options.levelsDir, ignored))
+        return refuse("--levels-dir " + options.levelsDir + ": no such folder");
     return true;
 }
 

@@ -158,6 +158,9 @@ bool checkBeforePlaying(BotOptions& options) {
         if (!readTarget(path, winRate, options.target, problem)) return fail(options, path + ": " + problem);
         if (!problem.empty()) cli::complain(commandName(options), "warning: " + path + ": " + problem);
     }
+    std::error_code ignored;
+    if (options.levelsDir != kBuiltInLevelsDir && !fs::is_directory(options.levelsDir, ignored))
+        return fail(options, "--levels-dir " + options.levelsDir + ": no such folder");
     if (!options.recordDir.empty())
         if (std::string problem = cli::makeFolder(options.recordDir); !problem.empty())
             return fail(options, options.recordDir + ": " + problem);
