@@ -21,6 +21,7 @@
 #include "numbers/number.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
+#include "play/hidden_candy_marker.h"
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
@@ -132,6 +133,7 @@ bool PlayLayer::init() {
     }
     addTouchListener();
     addAimingDots();
+    addHiddenCandyMarker();
     generateWaitBubble();
     startOpeningScroll();
     scheduleTipAfterPreload();
@@ -266,6 +268,12 @@ void PlayLayer::addAimingDots() {
         bar->addChild(dot);
         dotList.pushBack(dot);
     }
+}
+
+void PlayLayer::addHiddenCandyMarker() {
+    hiddenCandyMarker = HiddenCandyMarker::create(barTopY);
+    addChild(hiddenCandyMarker);
+    schedule([this](float) { refreshHiddenCandyMarker(); }, 0.0f, "hiddenCandyMarker");
 }
 
 void PlayLayer::startOpeningScroll() {

@@ -658,6 +658,39 @@ void drawOverlays(Book& book) {
     }));
 }
 
+// The sign for candies scrolled out of sight above the play area, in the
+// look of the header's candy counter: a dark pill with the candy and an
+// arrow pointing up (the game writes the count at its right end), and the
+// small arrow shown over each place that hides one.
+void upArrowPath(cairo_t* cr, double cx, double cy, double w, double h) {
+    cairo_move_to(cr, cx, cy - h / 2);
+    cairo_line_to(cr, cx + w / 2, cy + h / 2);
+    cairo_line_to(cr, cx, cy + h * 0.18);
+    cairo_line_to(cr, cx - w / 2, cy + h / 2);
+    cairo_close_path(cr);
+}
+
+void drawCandyAboveMarker(Book& book) {
+    book.file(draw("bubble/candy_above.png", 120, 48, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 4, 3, w - 8, h - 9, (h - 9) / 2);  // room for the rim and the shadow
+        softShadow(cr, 1.5, 0.3);
+        setColor(cr, hex(0x3a1450, 0.72));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff, 0.9));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        upArrowPath(cr, 20, h / 2, 18, 22);
+        fillStroke(cr, hex(0xffffff), hex(0x3a1450), 1.5);
+        paintCandy(cr, 0, 56, h / 2, 27);
+    }));
+    // Dark with a white rim, so it reads on the sky and on a bubble's motif.
+    book.file(draw("bubble/candy_above_arrow.png", 30, 20, [](cairo_t* cr, double w, double h) {
+        upArrowPath(cr, w / 2, h / 2, w - 6, h - 5);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        fillStroke(cr, hex(0x3a1450, 0.9), hex(0xffffff, 0.95), 3);
+    }));
+}
+
 void lightningFrame(Book& book, int frame) {
     book.file(draw("particle/lighting_" + std::to_string(frame) + ".png", 720, 64, [frame](cairo_t* cr, double w, double h) {
         std::mt19937 rng(100 + frame);
@@ -810,6 +843,7 @@ void drawBubbles(Book& book) {
                            paintCandy(cr, colour, CENTER, CENTER, RADIUS);
                        }));
     drawOverlays(book);
+    drawCandyAboveMarker(book);
     for (int i = 0; i < 5; ++i) {
         lightningFrame(book, i);
         fireFrame(book, i);
