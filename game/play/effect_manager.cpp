@@ -11,7 +11,12 @@
 namespace {
 
 const char* const kFont = "fonts/Comic Sans MS.ttf";
+// Marks a board child as a floating score; its tag holds the amount.
+const char* const kScoreTextName = "scoreText";
 constexpr float kRiseTime = 0.8f;
+constexpr float kScoreRise = 20.0f;
+// Score texts closer than this would read as one number.
+constexpr float kClearance = 6.0f;
 
 // Both texts live in the board node so they scroll with the board.
 void riseAndVanish(fz::Node* text, const fz::Vec2& position, fz::ActionInterval* rise) {
@@ -20,11 +25,48 @@ void riseAndVanish(fz::Node* text, const fz::Vec2& position, fz::ActionInterval*
     text->runAction(fz::Sequence::create(rise, fz::RemoveSelf::create()));
 }
 
+fz::Node* makeScoreText(int points, const fz::Vec2& position) {
+    fz::Node* number = Number::getInstance()->convert("score_number", points, GRAVITY_CENTER);
+    number->setName(kScoreTextName);
+    number->setTag(points);
+    number->setPosition(position);
+    return number;
+}
+
+// The room a score text needs from now to its end: its box, stretched by
+// its rise and by the clearance. Two texts whose rooms do not meet never
+// touch, whichever started first.
+fz::Rect roomOf(const fz::Rect& box) {
+    return fz::Rect(box.origin.x - kClearance, box.origin.y - kClearance - kScoreRise,
+                    box.size.width + 2 * kClearance, box.size.height + 2 * (kClearance + kScoreRise));
+}
+
+fz::Node* scoreTextInTheWay(fz::Node* board, const fz::Rect& box) {
+    fz::Rect room = roomOf(box);
+    for (fz::Node* child : board->getChildren())
+        if (child->getName() == kScoreTextName && roomOf(child->getBoundingBox()).intersectsRect(room)) return child;
+    return nullptr;
+}
+
 }  // namespace
 
+// A score text that would meet one still floating takes its place, showing
+// both amounts added up: a busy burst reads as a few growing sums, never as
+// digits run together.
 void EffectManager::showScoreEffect(fz::Vec2 position, int points) {
-    fz::Node* number = Number::getInstance()->convert("score_number", points, GRAVITY_CENTER);
-    riseAndVanish(number, position, fz::EaseSineInOut::create(fz::MoveBy::create(kRiseTime, fz::Vec2(0, 20))));
+    fz::Node* board = playLayer->bar;
+    fz::Node* text = makeScoreText(points, position);
+    while (fz::Node* other = scoreTextInTheWay(board, text->getBoundingBox())) {
+        points += other->getTag();
+        position = other->getPosition();
+        other->removeFromParent();
+        text = makeScoreText(points, position);
+    }
+    riseAndVanish(text, position, fz::EaseSineInOut::create(fz::MoveBy::create(kRiseTime, fz::Vec2(0, kScoreRise))));
+}
+
+int EffectManager::shownPoints(const fz::Node* node) {
+    return node && node->getName() == kScoreTextName ? node->getTag() : -1;
 }
 
 void EffectManager::showComboEffect(fz::Vec2 position) {
