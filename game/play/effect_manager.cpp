@@ -13,10 +13,11 @@ namespace {
 const char* const kFont = "fonts/Comic Sans MS.ttf";
 // Marks a board child as a floating score; its tag holds the amount.
 const char* const kScoreTextName = "scoreText";
+const char* const kComboTextName = "comboText";
 constexpr float kRiseTime = 0.8f;
 constexpr float kScoreRise = 20.0f;
-// Score texts closer than this would read as one number.
-constexpr float kClearance = 6.0f;
+// Score texts closer than this would read as one string of digits.
+constexpr float kClearance = 15.0f;
 
 // Both texts live in the board node so they scroll with the board.
 void riseAndVanish(fz::Node* text, const fz::Vec2& position, fz::ActionInterval* rise) {
@@ -69,8 +70,12 @@ int EffectManager::shownPoints(const fz::Node* node) {
     return node && node->getName() == kScoreTextName ? node->getTag() : -1;
 }
 
+// A new count replaces a banner still rising from the shot before, which
+// would otherwise run into it.
 void EffectManager::showComboEffect(fz::Vec2 position) {
+    while (fz::Node* older = playLayer->bar->getChildByName(kComboTextName)) older->removeFromParent();
     fz::Label* banner =
         fz::Label::createWithTTF(fz::stringFormat("COMBO x %d\n", playLayer->comboCount), kFont, 40);
+    banner->setName(kComboTextName);
     riseAndVanish(banner, position, fz::MoveBy::create(kRiseTime, fz::Vec2(0, 60)));
 }

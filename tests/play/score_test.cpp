@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,20 @@ TEST_F(Score, AScoreTextRisesOnTheBoardAndGoes) {
     text->release();
 }
 
+TEST_F(Score, ANewComboBannerReplacesOneStillRising) {
+    layer->comboCount = 5;
+    fz::Node* older = added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); });
+    ASSERT_NE(older, nullptr);
+    older->retain();  // so the newer banner cannot take its address
+    runtime.advance(0.5f);
+    layer->comboCount = 6;
+    auto* newer = dynamic_cast<fz::Label*>(added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); }));
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->getString(), "COMBO x 6\n");
+    EXPECT_EQ(older->getParent(), nullptr);
+    older->release();
+}
+
 // Score texts that would touch merge into one showing their sum, where the
 // first one floats; texts well apart stay apart.
 TEST_F(Score, ScoreTextsThatWouldTouchShowAsOneSum) {
@@ -209,10 +224,10 @@ TEST_P(BusyBoard, NoTwoScoreTextsEverTouch) {
     const BusyShot& c = GetParam();
     open(40, c.board);
     settle(c.shot, c.row, c.col, {c.hitRow, c.hitCol});
-    std::size_t mostAtOnce = 0;
+    std::set<int> amountsSeen;
     for (int frame = 0; frame < 240; ++frame) {
         std::vector<fz::Node*> texts = floatingScores(layer->bar);
-        mostAtOnce = std::max(mostAtOnce, texts.size());
+        for (fz::Node* text : texts) amountsSeen.insert(EffectManager::shownPoints(text));
         for (std::size_t i = 0; i < texts.size(); ++i)
             for (std::size_t j = i + 1; j < texts.size(); ++j)
                 EXPECT_FALSE(texts[i]->getBoundingBox().intersectsRect(texts[j]->getBoundingBox()))
@@ -220,7 +235,7 @@ TEST_P(BusyBoard, NoTwoScoreTextsEverTouch) {
                     << EffectManager::shownPoints(texts[j]);
         runtime.step();
     }
-    EXPECT_GT(mostAtOnce, 1u) << "the case should show several scores at once";
+    EXPECT_GT(amountsSeen.size(), 2u) << "the case should show many scores";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, BusyBoard,
