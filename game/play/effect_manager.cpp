@@ -3,6 +3,7 @@
 #include "fz/action.h"
 #include "fz/label.h"
 #include "fz/log.h"
+#include "fz/ref_list.h"
 
 #include "globals.h"
 #include "numbers/number.h"
@@ -42,10 +43,16 @@ fz::Rect roomOf(const fz::Rect& box) {
                     box.size.width + 2 * kClearance, box.size.height + 2 * (kClearance + kScoreRise));
 }
 
-fz::Node* scoreTextInTheWay(fz::Node* board, const fz::Rect& box) {
+// Texts that have finished rising have left the board.
+void forgetFinishedScores(fz::RefList<fz::Node>& scores) {
+    for (std::size_t i = scores.size(); i-- > 0;)
+        if (!scores[i]->getParent()) scores.erase(i);
+}
+
+fz::Node* scoreTextInTheWay(const fz::RefList<fz::Node>& scores, const fz::Rect& box) {
     fz::Rect room = roomOf(box);
-    for (fz::Node* child : board->getChildren())
-        if (child->getName() == kScoreTextName && roomOf(child->getBoundingBox()).intersectsRect(room)) return child;
+    for (fz::Node* text : scores)
+        if (roomOf(text->getBoundingBox()).intersectsRect(room)) return text;
     return nullptr;
 }
 
@@ -55,14 +62,17 @@ fz::Node* scoreTextInTheWay(fz::Node* board, const fz::Rect& box) {
 // both amounts added up: a busy burst reads as a few growing sums, never as
 // digits run together.
 void EffectManager::showScoreEffect(fz::Vec2 position, int points) {
-    fz::Node* board = playLayer->bar;
+    fz::RefList<fz::Node>& scores = playLayer->floatingScores;
+    forgetFinishedScores(scores);
     fz::Node* text = makeScoreText(points, position);
-    while (fz::Node* other = scoreTextInTheWay(board, text->getBoundingBox())) {
+    while (fz::Node* other = scoreTextInTheWay(scores, text->getBoundingBox())) {
         points += other->getTag();
         position = other->getPosition();
         other->removeFromParent();
+        scores.eraseObject(other);
         text = makeScoreText(points, position);
     }
+    scores.pushBack(text);
     riseAndVanish(text, position, fz::EaseSineInOut::create(fz::MoveBy::create(kRiseTime, fz::Vec2(0, kScoreRise))));
 }
 

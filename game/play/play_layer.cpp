@@ -106,6 +106,7 @@ PlayLayer::~PlayLayer() {
     pathList.clear();
     dotList.clear();
     stoneList.clear();
+    floatingScores.clear();
     setCollidedRowCol(nullptr);
     if (playLayer == this) playLayer = nullptr;
 }

@@ -167,6 +167,9 @@ public:
     bool levelDecided = false;
     // Shows the candies above the top edge; a child of the layer.
     HiddenCandyMarker* hiddenCandyMarker = nullptr;
+    // Score texts on the board, each held with one reference, so that new
+    // ones can be kept apart from them without a walk over every bubble.
+    fz::RefList<fz::Node> floatingScores;
 
 protected:
     PlayLayer() = default;
