@@ -258,7 +258,10 @@
       canvas.addEventListener(name, function (event) { event.preventDefault(); }, { passive: false });
     });
     canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-    window.addEventListener('keydown', function () { Module.fzAudio.unlock(); });
+    window.addEventListener('keydown', function (event) {
+      Module.fzAudio.unlock();
+      if (event.key === 'Escape') { event.preventDefault(); Module._fz_web_back(); }
+    });
 
     var resize = function () { Module._fz_web_resize(); };
     window.addEventListener('resize', resize);

@@ -81,6 +81,13 @@ public:
         Director::getInstance()->markDirty();
     }
 
+    // Escape stands for a phone's back key, as on the desktop.
+    void back() {
+        if (scripted()) return;
+        Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(KeyCode::BACK);
+        Director::getInstance()->markDirty();
+    }
+
     void resize() {
         if (!graphics_.fitCanvas()) return;
         DisplayView* view = Director::getInstance()->getDisplayView();
@@ -179,6 +186,7 @@ private:
                 case ScriptedTouch::Phase::DOWN: events->dispatchTouchBegan(0, touch.location); break;
                 case ScriptedTouch::Phase::MOVE: events->dispatchTouchMoved(0, touch.location); break;
                 case ScriptedTouch::Phase::UP: events->dispatchTouchEnded(0, touch.location); break;
+                case ScriptedTouch::Phase::BACK: events->dispatchKeyReleased(KeyCode::BACK); break;
             }
             Director::getInstance()->markDirty();
         }
@@ -227,6 +235,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void fz_web_touch(int phase, float x, float y) {
     if (auto& host = fz::web::theHost()) host->touch(phase, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void fz_web_back() {
+    if (auto& host = fz::web::theHost()) host->back();
 }
 
 EMSCRIPTEN_KEEPALIVE void fz_web_resize() {
