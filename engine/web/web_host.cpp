@@ -57,6 +57,7 @@ public:
 
     bool start(const std::function<void()>& startCall) {
         if (!graphics_.open()) return false;
+        warnOfOtherShape();
         installPlatform();
         FileUtils& files = FileUtils::getInstance();
         files.setResourceRoot(kResourceRoot);
@@ -113,6 +114,18 @@ public:
 
 private:
     bool scripted() const { return options_.host.isScripted(); }
+
+    // A script played in a window of another shape lays the play out
+    // otherwise, so its touches land elsewhere; the page cannot resize itself.
+    void warnOfOtherShape() const {
+        const fz::sdl::HostOptions& host = options_.host;
+        Size page = graphics_.cssSize();
+        if (host.width <= 0 || host.height <= 0 || page.width <= 0 || page.height <= 0) return;
+        if (std::fabs(page.width / page.height - static_cast<float>(host.width) / static_cast<float>(host.height)) < 0.01f)
+            return;
+        fz::log("web: the script was played in a %dx%d window; this page is %.0fx%.0f, so its touches may land elsewhere",
+                host.width, host.height, static_cast<double>(page.width), static_cast<double>(page.height));
+    }
 
     void installPlatform() {
         Platform platform;
