@@ -47,15 +47,6 @@ void textPlate(cairo_t* cr, double cx, double cy, const std::string& widest, dou
     cairo_fill(cr);
 }
 
-// A red warning shows here only for a moment, so its pale backing stays soft
-// enough not to look like an empty field the rest of the time.
-void warningPlate(cairo_t* cr, double cx, double cy, const std::string& text, double size) {
-    double w = textWidth(cr, text, size) + size, h = size * 1.4;
-    roundRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
-    setColor(cr, hex(0xffffff, 0.55));
-    cairo_fill(cr);
-}
-
 void iconPlay(cairo_t* cr, double cx, double cy, double s) {
     cairo_move_to(cr, cx - s * 0.35, cy - s * 0.5);
     cairo_line_to(cr, cx + s * 0.5, cy);
@@ -239,6 +230,13 @@ void drawPauseButtons(Book& book) {
         roundRect(cr, x + s * 0.1, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
         whiteIcon(cr, e);
     }));
+    // The pause menu's frame: its buttons stand on it (see PopManager::pauseGame),
+    // under the "Paused" title, written like the other panels' titles.
+    book.file(draw("pause/panel.png", 540, 660, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        outlinedText(cr, "Paused", w / 2, 62, 58, hex(0xff7a1a), hex(0xffffff), 4);
+        slot(cr, 60, h - 162, w - 120, 124);  // the switch row
+    }));
     // The star meter: a 1 px column stretched 160 times, under a frame whose
     // tube interior (x 6..166) is left clear.
     book.file(draw("pause/star_value.png", 1, 18, [](cairo_t* cr, double w, double h) {
@@ -274,6 +272,16 @@ void drawShopButtons(Book& book) {
                                   grey ? hex(0xa0a8b2) : hex(0x3ccf4e), "Get", 30));
     book.file(pillLabelButton("shopping/ok.png", 180, 76, hex(0x3ccf4e), "OK", 44));
     book.file(pillLabelButton("shopping/play.png", 320, 124, hex(0x3ccf4e), "Play!", 64));
+    // The count of a prop button stands on this disc; a prop held 0 times
+    // shows the plus marker instead.
+    book.file(draw("shopping/prop_count.png", 27, 27, [](cairo_t* cr, double w, double h) {
+        cairo_arc(cr, w / 2, h / 2, 11.5, 0, 2 * M_PI);
+        setColor(cr, hex(0x3a1450));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }));
     book.file(draw("shopping/addprop.png", 30, 30, [](cairo_t* cr, double w, double h) {
         cairo_arc(cr, w / 2, h / 2, 13, 0, 2 * M_PI);
         glossyFill(cr, h / 2 - 13, h / 2 + 13, hex(0x3ccf4e), 2);
@@ -323,7 +331,8 @@ void drawDescriptions(Book& book) {
         {"shopping/description_fire.png", 15, "Fire", "Burns a column", "straight up the board."},
         {"shopping/description_super.png", 13, "Super", "Bursts every bubble", "of the colour it hits."}};
     for (const Description& dsc : all)
-        book.file(draw(dsc.file, 420, 230, [&](cairo_t* cr, double w, double h) {
+        // Short enough that the red "not enough coins" line below it stays clear.
+        book.file(draw(dsc.file, 420, 196, [&](cairo_t* cr, double w, double h) {
             roundRect(cr, 4, 4, w - 8, h - 8, 30);
             setColor(cr, hex(0xffffff, 0.7));
             cairo_fill_preserve(cr);
@@ -346,9 +355,9 @@ void drawDescriptions(Book& book) {
                 if (dsc.icon == 1) outlinedText(cr, "+8", 95, h / 2 + 44, 40, hex(0xffffff), hex(0x1d6e25), 4);
             }
             double titleSize = std::min(46.0, 46.0 * (w - 196) / textWidth(cr, dsc.title, 46));
-            outlinedText(cr, dsc.title, 176, 62, titleSize, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
-            label(cr, dsc.line1, 176, 122, 23, Align::LEFT);
-            label(cr, dsc.line2, 176, 156, 23, Align::LEFT);
+            outlinedText(cr, dsc.title, 176, 52, titleSize, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
+            label(cr, dsc.line1, 176, 106, 23, Align::LEFT);
+            label(cr, dsc.line2, 176, 140, 23, Align::LEFT);
         }));
 }
 
@@ -359,17 +368,15 @@ void drawShopPanels(Book& book) {
         outlinedText(cr, "Buy for", 190, h - 473, 38, hex(0xff7a1a), hex(0xffffff), 3, Align::RIGHT);
         textPlate(cr, 285, h - 473, "8888", 32);  // price label at (285, 473)
         coinIcon(cr, 224, h - 473, 20);
-        warningPlate(cr, 250, h - 130, "You have not enough coins!", 35);
+        // The red "not enough coins" line shows at (250, 130) on the paper itself when needed.
     }));
     book.file(draw("shopping/buycoinsbackground.png", 580, 620, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         roundRect(cr, 100, h - 560 - 34, 380, 68, 34);  // title label at (288, 560)
         glossyFill(cr, h - 594, h - 526, hex(0x8a5cf0), 3);
-        roundRect(cr, 128, h - 300 - 32, 320, 64, 32);  // second title label at (288, 300)
-        glossyFill(cr, h - 332, h - 268, hex(0x8a5cf0), 3);
-        double pile[6][2] = {{-70, 40}, {0, 40}, {70, 40}, {-35, 0}, {35, 0}, {0, -40}};
-        for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 430 + p[1], 38);
-        outlinedText(cr, "+1000", 288, h - 180, 64, hex(0xffc21f), hex(0x8a3b00), 5);
+        double pile[6][2] = {{-80, 48}, {0, 48}, {80, 48}, {-40, 0}, {40, 0}, {0, -48}};
+        for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 390 + p[1], 44);
+        outlinedText(cr, "+1000", 288, h - 200, 76, hex(0xffc21f), hex(0x8a3b00), 5);
     }));
     book.file(draw("shopping/bg_multi.png", 580, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
