@@ -378,6 +378,43 @@ void drawShopPanels(Book& book) {
         for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 390 + p[1], 44);
         outlinedText(cr, "+1000", 288, h - 200, 76, hex(0xffc21f), hex(0x8a3b00), 5);
     }));
+    // The shop's card of the level to come: the game writes "Level N" and its
+    // goal right of the candy.
+    book.file(draw("shopping/level_card.png", 500, 116, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 6, 6, w - 12, h - 14, 30);
+        softShadow(cr, 4, 0.35);
+        verticalGradient(cr, 6, h - 8, PANEL_TOP, PANEL_BOTTOM);
+        cairo_fill_preserve(cr);
+        setColor(cr, PANEL_BORDER);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        paintBubble(cr, 1, 62, h / 2 - 2, 38);
+        paintBubble(cr, 19, 62, h / 2 - 2, 38);
+    }));
+    // Marks laid over a row's grey get button: why it is not for sale.
+    auto rowBadge = [](const std::string& name, const std::string& text, const Color& base, bool tick) {
+        return draw(name, 124, 62, [&](cairo_t* cr, double w, double h) {
+            // Flat, like a stamp, so that it never passes for a button.
+            roundRect(cr, 5, 7, w - 10, h - 14, 14);
+            setColor(cr, hex(0xffffff, 0.9));
+            cairo_fill_preserve(cr);
+            setColor(cr, base);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            double x = tick ? w / 2 + 13 : w / 2;
+            outlinedText(cr, text, x, h / 2, 25, darker(base, 0.25), hex(0xffffff), 0);
+            if (!tick) return;
+            cairo_move_to(cr, 16, h / 2);
+            cairo_line_to(cr, 23, h / 2 + 8);
+            cairo_line_to(cr, 35, h / 2 - 8);
+            setColor(cr, darker(base, 0.25));
+            cairo_set_line_width(cr, 5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+        });
+    };
+    book.file(rowBadge("shopping/bought.png", "Bought", hex(0x2fa84e), true));
+    book.file(rowBadge("shopping/free.png", "Free", hex(0xe8781a), false));
     book.file(draw("shopping/bg_multi.png", 580, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         outlinedText(cr, "Boosters", w / 2, 46, 44, hex(0xff7a1a), hex(0xffffff), 3);
