@@ -299,9 +299,21 @@ void drawShopButtons(Book& book) {
         cairo_fill(cr);
         cairo_arc(cr, 50, h - 55, 36, 0, 2 * M_PI);  // behind the level label at (50, 55)
         glossyFill(cr, h - 91, h - 19, hex(0x2f9bff), 3);
+        // The line under the title is the editor's own label: a hint, or a warning.
         outlinedText(cr, "Level editor", 110, h - 68, 40, hex(0xffffff), hex(0x1a1e28), 3, Align::LEFT);
-        outlinedText(cr, "Tap a cell to place, drag to scroll", 112, h - 32, 22, hex(0xb8c4d8), hex(0xffffff), 0,
-                     Align::LEFT);
+    }));
+    // The editor's tool panel, 274.5 points high: palette rows at 213.5 and
+    // 152.5, the shot count and the level buttons below them.
+    book.file(draw("bg/editor_palette.png", 720, 275, [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        verticalGradient(cr, 0, h, hex(0x4a5468), hex(0x2e3444));
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, 0, w, 3);
+        setColor(cr, hex(0x2f9bff));
+        cairo_fill(cr);
+        roundRect(cr, 4, 24, w - 8, 138, 20);  // behind the palette (y 122 to 244)
+        setColor(cr, hex(0xffffff, 0.08));
+        cairo_fill(cr);
     }));
     book.file(draw("button.png", 120, 56, [](cairo_t* cr, double w, double h) { pillButton(cr, 3, 3, w - 6, h - 8, hex(0x2f9bff)); }));
     book.file(draw("shopping/my_coins.png", 340, 110, [](cairo_t* cr, double w, double h) {

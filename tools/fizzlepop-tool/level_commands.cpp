@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board/hanging.h"
 #include "commands.h"
 #include "level_files.h"
 #include "fz/log.h"
@@ -173,6 +174,19 @@ int showLevel(const LevelOptions& options) {
 
 // ---- check ----
 
+// One line for all the bubbles of a level that would float in play.
+void reportFloatingBubbles(const std::string& path, const LevelDescription& level, std::vector<std::string>& problems) {
+    std::vector<BoardCell> floating = floatingCells([&level](int row, int col) {
+        int code = level.codes[row][col];
+        return code == 0 ? BUBBLE_NONE : cellContentForCode(code, 0).type;
+    });
+    if (floating.empty()) return;
+    problems.push_back(path + fz::stringFormat(": row %d, column %d: a bubble that hangs from nothing (neither from "
+                                               "the top row nor from a stone) would float in play",
+                                               floating.front().row, floating.front().col));
+    if (floating.size() > 1) problems.back() += fz::stringFormat(" (and %zu more)", floating.size() - 1);
+}
+
 std::vector<std::string> problemsOf(const LevelFile& file) {
     std::vector<std::string> problems;
     for (const std::string& problem : file.problems) problems.push_back(file.path + ": " + problem);
@@ -187,6 +201,7 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (!level.hasShots || level.shots <= 0)
         problems.push_back(file.path + fz::stringFormat(": shots are not positive (%d)", level.shots));
     if (level.candies == 0) problems.push_back(file.path + ": no candies, so the level can never be won");
+    reportFloatingBubbles(file.path, level, problems);
     return problems;
 }
 
