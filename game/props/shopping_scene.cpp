@@ -23,6 +23,7 @@ constexpr int kFreeArrowLevels = 5;
 constexpr int kBoosterShots = 8;
 const fz::Color3B kInk(90, 42, 106);
 const fz::Color3B kShortOfCoins(255, 120, 110);
+const fz::Color3B kShortfallInk(200, 40, 40);
 
 fz::Label* makeLabel(const std::string& text, float size) {
     return fz::Label::createWithTTF(text, kFont, size, fz::Size(), fz::TextHAlignment::LEFT,
@@ -154,6 +155,12 @@ fz::Sprite* ShoppingScene::addPanel(const fz::Vec2& place) {
         rowBadges[k] = fz::Sprite::create("shopping/bought.png");
         rowBadges[k]->setPosition(450, getY[k]);
         panel->addChild(rowBadges[k]);
+        // Written on the need-coins badge: how many coins are missing.
+        shortfallLabels[k] = fz::Label::createWithTTF("", kFont, 21);
+        shortfallLabels[k]->setColor(kShortfallInk);
+        const fz::Size badge = rowBadges[k]->getContentSize();
+        shortfallLabels[k]->setPosition(badge.width / 2 + 15, badge.height / 2);
+        rowBadges[k]->addChild(shortfallLabels[k]);
     }
     return panel;
 }
@@ -191,9 +198,17 @@ void ShoppingScene::updateButton() {
 void ShoppingScene::showRowState(int index, bool affordable) {
     Row r = row(index);
     fz::Sprite* badge = rowBadges[index - 1];
-    badge->setVisible(*r.booster);
+    fz::Label* shortfall = shortfallLabels[index - 1];
     const bool free = index == 2 && current_game_level < kFreeArrowLevels;
-    if (*r.booster) badge->setTexture(free ? "shopping/free.png" : "shopping/bought.png");
+    badge->setVisible(*r.booster || !affordable);
+    shortfall->setVisible(!*r.booster && !affordable);
+    if (*r.booster) {
+        badge->setTexture(free ? "shopping/free.png" : "shopping/bought.png");
+    } else if (!affordable) {
+        badge->setTexture("shopping/need_coins.png");
+        int missing = r.prop->getPrice() - DataManager::getInstance()->getMyCoins();
+        shortfall->setString(fz::stringFormat("need %d", missing));
+    }
     // A row held already has nothing to pay; one out of reach shows its price in red.
     priceLabels[index - 1]->setColor(affordable || *r.booster ? fz::Color3B::WHITE : kShortOfCoins);
 }

@@ -71,6 +71,8 @@ private:
     int levelShots = 0;
     fz::Label* goalLabel = nullptr;
     fz::Label* priceLabels[3] = {};
-    // "Bought" or "Free" over a row's get sprite; hidden while it is for sale.
+    // "Bought", "Free" or the coins missing, over a row's get sprite; hidden
+    // while the row is for sale.
     fz::Sprite* rowBadges[3] = {};
+    fz::Label* shortfallLabels[3] = {};
 };

@@ -269,15 +269,18 @@ TEST_F(ShopTest, EachRowNotForSaleSaysWhy) {
     EXPECT_EQ(badgeOver(shop->getSprite1), "");
     runtime.tap(worldOf(shop->getSprite1));
     EXPECT_EQ(badgeOver(shop->getSprite1), "shopping/bought.png");
-    // 20 coins left: double coins (30) is out of reach, unmarked but for its red price.
+    // 20 coins left: double coins (30) is out of reach by 10, and its price shows red.
     EXPECT_TRUE(showsGreyedOut(shop->getSprite3));
-    EXPECT_EQ(badgeOver(shop->getSprite3), "");
+    EXPECT_EQ(badgeOver(shop->getSprite3), "shopping/need_coins.png");
+    EXPECT_NE(labelStartingWith(shop->getSprite3->getParent(), "need 10"), nullptr);
     fz::Label* price = labelStartingWith(shop->getSprite3->getParent(), "30");
     ASSERT_NE(price, nullptr);
     EXPECT_NE(price->getColor(), fz::Color3B::WHITE);
     EXPECT_EQ(labelStartingWith(shop->getSprite3->getParent(), "100")->getColor(), fz::Color3B::WHITE);
 
     shop = openShop(120, 10);
-    EXPECT_EQ(badgeOver(shop->getSprite2), "") << "the arrow is sold from level 6 on";
+    EXPECT_EQ(badgeOver(shop->getSprite2), "shopping/need_coins.png") << "the arrow is sold from level 6 on";
+    EXPECT_NE(labelStartingWith(shop->getSprite2->getParent(), "need 80"), nullptr);
+    EXPECT_EQ(badgeOver(shop->getSprite1), "");
     EXPECT_NE(labelStartingWith(shop->getSprite2->getParent(), "200")->getColor(), fz::Color3B::WHITE);
 }

@@ -427,6 +427,16 @@ void drawShopPanels(Book& book) {
     };
     book.file(rowBadge("shopping/bought.png", "Bought", hex(0x2fa84e), true));
     book.file(rowBadge("shopping/free.png", "Free", hex(0xe8781a), false));
+    // The game writes the coins missing right of the coin.
+    book.file(draw("shopping/need_coins.png", 124, 62, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 5, 7, w - 10, h - 14, 14);
+        setColor(cr, hex(0xffffff, 0.9));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xd04040));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        coinIcon(cr, 24, h / 2, 12);
+    }));
     book.file(draw("shopping/bg_multi.png", 580, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         outlinedText(cr, "Boosters", w / 2, 46, 44, hex(0xff7a1a), hex(0xffffff), 3);
