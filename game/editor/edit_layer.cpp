@@ -200,9 +200,9 @@ void EditLayer::flagFloatingBubbles() {
         headerLine->setColor(kHintColour);
         return;
     }
-    headerLine->setString(floating.size() == 1
-                              ? "1 faded bubble hangs from nothing: it would float"
-                              : fz::stringFormat("%zu faded bubbles hang from nothing: they would float", floating.size()));
+    // Short enough to stay clear of the back button.
+    headerLine->setString(floating.size() == 1 ? "1 faded bubble would float"
+                                               : fz::stringFormat("%zu faded bubbles would float", floating.size()));
     headerLine->setColor(kWarningColour);
 }
 

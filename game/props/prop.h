@@ -25,8 +25,8 @@ enum PROP_TYPE {
 };
 
 // Shows the count the player holds on its disc, or a plus marker when the
-// count is 0 (exactly one of the two is visible). Nothing here is saved: every new
-// scene starts with fresh props at base prices.
+// count is 0 (exactly one of the two is visible). Nothing here is saved:
+// every new scene starts with fresh props at base prices.
 class Prop : public fz::Sprite {
 public:
     static Prop* create(PROP_TYPE type, int number);

@@ -206,8 +206,9 @@ void ShoppingScene::showRowState(int index, bool affordable) {
         badge->setTexture(free ? "shopping/free.png" : "shopping/bought.png");
     } else if (!affordable) {
         badge->setTexture("shopping/need_coins.png");
-        int missing = r.prop->getPrice() - DataManager::getInstance()->getMyCoins();
-        shortfall->setString(fz::stringFormat("need %d", missing));
+        // Wide: an imported balance may be far below zero.
+        long long missing = static_cast<long long>(r.prop->getPrice()) - DataManager::getInstance()->getMyCoins();
+        shortfall->setString(fz::stringFormat("need %lld", missing));
     }
     // A row held already has nothing to pay; one out of reach shows its price in red.
     priceLabels[index - 1]->setColor(affordable || *r.booster ? fz::Color3B::WHITE : kShortOfCoins);

@@ -213,6 +213,17 @@ TEST_F(ShopTest, BalanceFitsItsSlot) {
     }
 }
 
+// A balance imported far below zero still says truly what is missing.
+TEST_F(ShopTest, TheCoinsMissingAreCountedWithoutOverflow) {
+    ShoppingScene* shop = openShop(INT_MIN);
+    fz::Node* panel = shop->getSprite1->getParent();
+    bool found = false;
+    for (fz::Node* child : panel->getChildren())
+        for (fz::Node* inner : child->getChildren())
+            if (auto* label = dynamic_cast<fz::Label*>(inner)) found |= label->getString() == "need 2147483748";
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 
 namespace {
