@@ -185,7 +185,7 @@ void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
             const fz::Vec2 home((2 * season + 1) * size.width / 2, size.height / 2 + 50);
             answerLockedTap(this, button, home,
                             fz::stringFormat("Win level %d to unlock", season * LEVELS_PER_SEASON),
-                            fz::Vec2(size.width / 2, size.height / 2 + 50));
+                            fz::Vec2(size.width / 2, size.height / 2 - 80));  // under the padlock
             return;
         }
         playClick();
