@@ -18,6 +18,7 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
+#include "shell/back_key.h"
 #include "shell/start_scene.h"
 
 namespace {
@@ -123,6 +124,10 @@ bool EditLayer::init() {
     fz::Director* director = fz::Director::getInstance();
     visibleSize = director->getVisibleSize();
     director->setDisplayStats(false);
+    // The back key does what the back button does.
+    onBackKey(this, [this] {
+        if (!isLeaving) backToTitle();
+    });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     LevelFirstScene::preLoadSource();
@@ -332,9 +337,7 @@ void EditLayer::toggleCandy(Bubble* bubble) {
         bubble->candy = nullptr;
         return;
     }
-    bubble->candy = Bubble::create(BUBBLE_CANDY);
-    bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
-    bubble->addChild(bubble->candy);
+    bubble->addCandy();
 }
 
 void EditLayer::togglePoison(Bubble* bubble) {
@@ -463,7 +466,8 @@ void EditLayer::switchToLevel(int level) {
 }
 
 // An edited board is kept, as "prev" and "next" keep it; one left as it was
-// loaded writes nothing, so a look at a level leaves no copy of it behind.
+// loaded writes nothing: the editor's save is what the game plays from then
+// on, so a mere look at a level must leave no copy of it behind.
 void EditLayer::backToTitle() {
     isLeaving = true;
     if (levelText() != loadedText) saveData1();

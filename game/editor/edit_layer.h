@@ -56,7 +56,7 @@ public:
     fz::Vec2 barStart;
     int shotCount = 0;
     fz::Label* shotLabel = nullptr;
-    // Set by the first press that leaves the editor ("play", "pre", "next"):
+    // Set by the first press that leaves the editor ("play", "prev", "next", "back" after an edit):
     // from then on touches are ignored, since a second leaving press would
     // save this board under the level the first one already moved to.
     bool isLeaving = false;

@@ -17,6 +17,7 @@
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
 #include "shell/switches.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ fz::LayerColor* addModalOverlay(fz::Node* layer, uint8_t alpha, fz::EventDispatc
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
     if (onTap) listener->onTouchEnded = [overlay, onTap](fz::Touch*, fz::Event*) { onTap(overlay); };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    closeOnBackKey(overlay, onTap ? std::function<void()>([overlay, onTap] { onTap(overlay); }) : nullptr);
     layer->getParent()->addChild(overlay);
     return overlay;
 }
@@ -120,10 +122,11 @@ void PopManager::pauseGame() {
     fz::Sprite* panel = fz::Sprite::create("pause/panel.png");
     panel->setPosition(cx, cy + 60);
     overlay->addChild(panel);
+    // Named "close": the back key resumes.
     addButton(overlay, "pause/resume.png", "", "", fz::Vec2(cx, cy + 215), [overlay](fz::Button*) {
         playClick();
         removeOverlay(overlay);
-    });
+    })->setName("close");
     addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy + 85), [](fz::Button*) { restartLevel(); });
     addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 45), [](fz::Button*) { backToLevelSelection(); });
     const float switchY = cy - 170;

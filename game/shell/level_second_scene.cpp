@@ -13,6 +13,7 @@
 #include "shell/level_first_scene.h"
 #include "shell/locked_tap.h"
 #include "shell/page_swipe.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ bool LevelSecondScene::init() {
     backButton->setScale(0.5f);
     backButton->setPosition(90, h - 50);
     addChild(backButton);
+    onBackKey(this, [] {
+        playClick();
+        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+    });
 
     fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
     title->setPosition(w / 2, h / 2 + 450 * stretch);
