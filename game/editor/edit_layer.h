@@ -56,9 +56,9 @@ public:
     fz::Vec2 barStart;
     int shotCount = 0;
     fz::Label* shotLabel = nullptr;
-    // Set by the first press that leaves the editor ("play", "prev", "next", "back" after an edit):
-    // from then on touches are ignored, since a second leaving press would
-    // save this board under the level the first one already moved to.
+    // Set by the first press that leaves the editor ("play", "prev", "next",
+    // "back"): from then on touches are ignored, since a second leaving press
+    // would save this board under the level the first one already moved to.
     bool isLeaving = false;
     // Bubbles that hang neither from the top row nor from a stone: shown
     // tinted, counted in the header, and reported by `level check`.
