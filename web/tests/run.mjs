@@ -67,16 +67,17 @@ const recordedScreen = { width: 360, height: 640, deviceScaleFactor: 1 };
 
 // Where things are on the 412 x 915 phone screen, in CSS pixels.
 const spots = {
-  start: [205, 425], season: [205, 432], level1: [80, 284], level2: [166, 284], play: [205, 683],
-  closeGoal: [337, 370], aimFrom: [150, 400], aimTo: [160, 380], level3: [251, 284], buyDoubleCoins: [297, 571],
+  start: [205, 425], season: [205, 432], level1: [80, 224], level2: [166, 224], play: [205, 683],
+  closeGoal: [337, 370], aimFrom: [150, 400], aimTo: [160, 380], level3: [251, 224], buyDoubleCoins: [297, 571],
 };
-// Parts of the shop in screenshot pixels: the coin counter, the Double Coins row.
+// The shop's coin counter in screenshot pixels. (A booster is bought for
+// one visit of the shop: a new visit offers it again, so only the coins
+// spent tell that the purchase was kept.)
 const shopAreas = {
   coins: { x: 150 * 2.625, y: 180 * 2.625, width: 100 * 2.625, height: 35 * 2.625 },
-  'Double Coins row': { x: 60 * 2.625, y: 515 * 2.625, width: 290 * 2.625, height: 75 * 2.625 },
 };
 // The level 2 button on the level screen, in screenshot pixels.
-const level2Button = { x: 166 * 2.625 - 60, y: 284 * 2.625 - 60, width: 120, height: 120 };
+const level2Button = { x: 166 * 2.625 - 60, y: 224 * 2.625 - 60, width: 120, height: 120 };
 
 // The title, settled enough to take touches.
 async function openTitle(page, url) {

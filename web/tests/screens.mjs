@@ -18,7 +18,7 @@ for (const [kind, viewport] of [['phone', phone], ['desktop', desktopWindow]]) {
   // Where the buttons are: the phone's in CSS pixels, and the same ones in
   // the 1280 x 800 window, where the design's 720 x 1280 fit its height.
   const spotsFor = {
-    phone: { start: [205, 425], season: [205, 432], level1: [80, 284], play: [205, 683], closeGoal: [337, 370], aim: [150, 400] },
+    phone: { start: [205, 425], season: [205, 432], level1: [80, 224], play: [205, 683], closeGoal: [337, 370], aim: [150, 400] },
     desktop: { start: [640, 370], season: [640, 378], level1: [503, 211], play: [640, 645], closeGoal: [783, 304], aim: [579, 337] },
   }[kind];
   const at = (name) => spotsFor[name];
