@@ -163,9 +163,11 @@ const tests = {
       const dots = await comparePictures(browser, before, aiming, { area: path_ });
       check(dots.over > 0.003, `no aiming dots: ${JSON.stringify(dots)}`);
       await page.touchscreen.touchEnd();
-      await waitFrames(page, 90);
+      // Once the shot and what it set off have settled, the dots are gone.
+      await waitFrames(page, 30);
+      await waitForIdle(page, 30);
       const fired = await comparePictures(browser, before, await shot(page, 'phone-fired'), { area: path_ });
-      check(fired.over < dots.over, 'the dots stay after the shot');
+      check(fired.over < dots.over / 2, `the dots stay after the shot: ${JSON.stringify(fired)}`);
     });
   },
 
