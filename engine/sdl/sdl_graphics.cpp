@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cctype>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "fz/director.h"
 #include "fz/log.h"
@@ -100,30 +106,64 @@ std::string softwareOpenGl(SDL_Renderer* renderer) {
     return "";
 }
 
+// Why OpenGL here can only run on the CPU, learned without making a
+// context (that alone loads a CPU rasteriser: some 65 MB and dozens of
+// threads that stay); empty when a GPU may be there.
+std::string openGlOnCpuOnly() {
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::string(forced) != "0") return "LIBGL_ALWAYS_SOFTWARE is set";
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        std::string device = entry.path().filename().string();
+        bool gpu = device.rfind("card", 0) == 0 || device.rfind("renderD", 0) == 0;
+        if (gpu && access(entry.path().c_str(), R_OK | W_OK) == 0) return "";
+    }
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return "";
+    return "no GPU device can be opened here";
+#else
+    return "";
+#endif
+}
+
 }  // namespace
 
 // An OpenGL that runs on the CPU costs several times SDL's own software
 // renderer for the same picture, so that one is taken instead, unless the
-// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER).
+// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER). Where
+// a GPU may be there the default renderer is made and asked what it runs
+// on: a driver can still fall back to a CPU rasteriser.
 bool SdlGraphics::createRenderer() {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool named = asked && *asked && std::string(asked) != "auto";
+    std::string noGpu = named ? std::string() : openGlOnCpuOnly();
+    if (!noGpu.empty()) return createSoftwareRenderer(noGpu);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     std::string why = named ? std::string("asked for \"") + asked + "\"" : "the platform's default";
     std::string cpuOpenGl = named ? std::string() : softwareOpenGl(renderer_);
     if (!cpuOpenGl.empty()) {
         SDL_DestroyRenderer(renderer_);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
-        why = "OpenGL here is " + cpuOpenGl + ", which runs on the CPU";
+        renderer_ = nullptr;
+        return createSoftwareRenderer("OpenGL here is " + cpuOpenGl + ", which runs on the CPU");
     }
+    noteRenderer(why);
+    return true;
+}
+
+bool SdlGraphics::createSoftwareRenderer(const std::string& why) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    noteRenderer(why);
+    return true;
+}
+
+void SdlGraphics::noteRenderer(const std::string& why) {
     SDL_RendererInfo info;
     bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
     rendererName_ = known ? info.name : "unknown";
     softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
-    return true;
 }
 
 void SdlGraphics::shutdown() {

@@ -88,6 +88,8 @@ private:
     struct CopyPlan;
 
     bool createRenderer();
+    bool createSoftwareRenderer(const std::string& why);
+    void noteRenderer(const std::string& why);
     // Window pixels per design point: text is rasterised at this density.
     float pixelsPerPoint() const;
     SDL_Rect designArea(const Size& output) const;
