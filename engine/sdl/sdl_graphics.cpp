@@ -218,13 +218,46 @@ float SdlGraphics::pixelsPerPoint() const {
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
     if (!renderer_ || bytes.empty()) return false;
+    return createDecodedTexture(decodePicture(bytes), out);
+}
+
+// A decoded picture waiting for its texture: what makeTexture needs.
+struct SdlGraphics::DecodedPicture {
+    SDL_Surface* surface = nullptr;  // as decoded
+    SDL_Surface* argb = nullptr;
+    bool opaque = false;
+};
+
+void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = IMG_Load_RW(stream, 1);
-    if (!surface) return false;
-    out.width = surface->w;
-    out.height = surface->h;
-    out.handle = makeTexture(surface, true);
+    if (!surface) return nullptr;
+    auto* decoded = new DecodedPicture{surface, nullptr, false};
+    prepare(*decoded);
+    return decoded;
+}
+
+bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
+    auto* decoded = static_cast<DecodedPicture*>(picture);
+    if (!decoded) return false;
+    if (!renderer_) {
+        dropDecodedPicture(decoded);
+        return false;
+    }
+    out.width = decoded->surface->w;
+    out.height = decoded->surface->h;
+    out.handle = upload(*decoded);
+    delete decoded;
     return out.handle != nullptr;
+}
+
+void SdlGraphics::dropDecodedPicture(void* picture) {
+    auto* decoded = static_cast<DecodedPicture*>(picture);
+    if (!decoded) return;
+    if (decoded->argb) SDL_FreeSurface(decoded->argb);
+    if (decoded->surface) SDL_FreeSurface(decoded->surface);
+    delete decoded;
 }
 
 namespace {
@@ -254,13 +287,25 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 // cost. Other renderers filter as they draw.
 SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
-// Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
-// format the scaler works in) for pre-scaled copies.
-SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
-    // As ARGB the textures match the window's own layout, which SDL blends
-    // onto it fastest; decoded pictures often come with red and blue swapped.
-    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    bool opaque = keepPixels && isOpaque(surface, argb);
+// The work of making a texture that needs no renderer, so it may run on
+// any thread. As ARGB the textures match the window's own layout, which SDL
+// blends onto it fastest; decoded pictures often come with red and blue
+// swapped. The ARGB pixels are kept for pre-scaled copies.
+void SdlGraphics::prepare(DecodedPicture& picture) {
+    picture.argb = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    picture.opaque = isOpaque(picture.surface, picture.argb);
+}
+
+// Takes the surface; text comes here unprepared, as it needs no copies.
+SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface) {
+    DecodedPicture picture{surface, nullptr, false};
+    return upload(picture);
+}
+
+// Takes the picture's surfaces.
+SDL_Texture* SdlGraphics::upload(DecodedPicture& picture) {
+    SDL_Surface* surface = picture.surface;
+    SDL_Surface* argb = picture.argb;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
@@ -272,7 +317,7 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
     TextureRecord& record = textures_[texture];
     record.width = surface->w;
     record.height = surface->h;
-    record.opaque = opaque;
+    record.opaque = picture.opaque;
     record.source = softwareRenderer_ ? argb : nullptr;
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -330,7 +375,7 @@ bool SdlGraphics::createTextTexture(const std::string& text, const TextStyle& st
     // on the density the text was rasterised at.
     out.width = std::max(1, static_cast<int>(std::lround(surface->w / scale)));
     out.height = std::max(1, static_cast<int>(std::lround(surface->h / scale)));
-    out.handle = makeTexture(surface, false);
+    out.handle = makeTexture(surface);
     return out.handle != nullptr;
 }
 

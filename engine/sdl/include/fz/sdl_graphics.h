@@ -49,6 +49,10 @@ public:
     std::size_t framesPresented() const { return framesPresented_; }
 
     bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) override;
+    bool canDecodeAhead() const override { return true; }
+    void* decodePicture(const std::vector<unsigned char>& bytes) override;
+    bool createDecodedTexture(void* decoded, BackendTexture& out) override;
+    void dropDecodedPicture(void* decoded) override;
     bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
     void present(const Renderer& renderer, const Color4B& clearColor) override;
@@ -95,7 +99,10 @@ private:
     SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
-    SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
+    struct DecodedPicture;
+    static void prepare(DecodedPicture& picture);
+    SDL_Texture* makeTexture(SDL_Surface* surface);
+    SDL_Texture* upload(DecodedPicture& picture);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
