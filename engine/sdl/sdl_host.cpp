@@ -225,6 +225,7 @@ private:
             }
             director->setDrawing(last || i + 1 == steps);
             director->mainLoop(step);
+            audio_.pauseWhileSilent();
             framesRun_ = frame;
             if (last) return true;
         }
@@ -250,6 +251,7 @@ private:
     void waitInBackground() {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs)) handleEvent(event);
+        audio_.pauseWhileSilent();
         if (!exposedInBackground_) return;
         exposedInBackground_ = false;
         Director::getInstance()->drawScene();
