@@ -91,6 +91,10 @@ public:
     }
     ~PlayWorld() {
         fz::Director::getInstance()->end();
+        // The next world's renderer makes every picture anew: nothing may keep
+        // a texture of this one (the effects' animations, the preload done).
+        fz::AnimationCache::getInstance().removeAll();
+        hasPreLoadPlayScence = false;
         fz::AutoreleasePool::current().clear();
         fz::SpriteFrameCache::getInstance().removeAllSpriteFrames();
         fz::TextureCache::getInstance().removeAllTextures();

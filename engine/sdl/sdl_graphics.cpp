@@ -170,7 +170,9 @@ void SdlGraphics::shutdown() {
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
     fadeScratchWidth_ = fadeScratchHeight_ = 0;
-    for (auto& entry : textures_) releaseRecord(entry.second);
+    // Textures still held elsewhere keep their records, emptied: they draw
+    // nothing, and are freed when those textures are destroyed.
+    for (TextureRecord* record : textures_) releaseRecord(*record);
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
@@ -297,13 +299,14 @@ void SdlGraphics::prepare(DecodedPicture& picture) {
 }
 
 // Takes the surface; text comes here unprepared, as it needs no copies.
-SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface) {
+SdlGraphics::TextureRecord* SdlGraphics::makeTexture(SDL_Surface* surface) {
     DecodedPicture picture{surface, nullptr, false};
     return upload(picture);
 }
 
-// Takes the picture's surfaces.
-SDL_Texture* SdlGraphics::upload(DecodedPicture& picture) {
+// Takes the picture's surfaces. The record is the texture's backend handle:
+// a frame finds it without a lookup.
+SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     SDL_Surface* surface = picture.surface;
     SDL_Surface* argb = picture.argb;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
@@ -314,7 +317,8 @@ SDL_Texture* SdlGraphics::upload(DecodedPicture& picture) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture, scaleMode());
-    TextureRecord& record = textures_[texture];
+    TextureRecord& record = **textures_.insert(new TextureRecord()).first;
+    record.texture = texture;
     record.width = surface->w;
     record.height = surface->h;
     record.opaque = picture.opaque;
@@ -322,7 +326,7 @@ SDL_Texture* SdlGraphics::upload(DecodedPicture& picture) {
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
-    return texture;
+    return &record;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
@@ -380,16 +384,18 @@ bool SdlGraphics::createTextTexture(const std::string& text, const TextStyle& st
 }
 
 void SdlGraphics::destroyTexture(BackendTexture& texture) {
-    auto* handle = static_cast<SDL_Texture*>(texture.handle);
+    auto* handle = static_cast<TextureRecord*>(texture.handle);
     texture.handle = nullptr;
-    // Without a renderer its textures are already gone with it.
-    if (!renderer_ || !handle) return;
+    if (!handle) return;
+    // Not among this renderer's textures: emptied when its renderer went, with it.
     auto found = textures_.find(handle);
     if (found != textures_.end()) {
-        releaseRecord(found->second);
+        SDL_Texture* made = handle->texture;
+        releaseRecord(*handle);
         textures_.erase(found);
+        SDL_DestroyTexture(made);
     }
-    SDL_DestroyTexture(handle);
+    delete handle;
 }
 
 // The software renderer draws into the window's own surface, which keeps
@@ -492,11 +498,10 @@ bool SdlGraphics::coveredOpaquely(const Renderer& renderer, const SDL_Rect& area
     for (const Renderer::Batch& batch : renderer.batches()) {
         for (std::size_t q = 0; q < batch.vertices.size() / 6; ++q) {
             if (!touches(renderer.quads()[firstQuad + q].hull, area)) continue;
-            auto* texture = batch.texture ? static_cast<SDL_Texture*>(batch.texture->getBackendHandle()) : nullptr;
-            auto found = texture ? textures_.find(texture) : textures_.end();
+            auto* record = batch.texture ? static_cast<TextureRecord*>(batch.texture->getBackendHandle()) : nullptr;
             CopyPlan plan;
-            if (found == textures_.end() || !found->second.opaque ||
-                !planCopy(found->second, texture, &batch.vertices[6 * q], 6 * (firstQuad + q), plan))
+            if (!record || !record->texture || !record->opaque ||
+                !planCopy(*record, record->texture, &batch.vertices[6 * q], 6 * (firstQuad + q), plan))
                 return false;
             SDL_Rect covered;
             return !plan.turned && plan.color.a == 255 && SDL_IntersectRect(&plan.target, &area, &covered) &&
@@ -514,10 +519,10 @@ void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
     SDL_Texture* texture = nullptr;
     TextureRecord* record = nullptr;
     if (batch.texture) {
-        texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle());
-        if (!texture) return;  // a texture that failed to load draws nothing
-        auto found = textures_.find(texture);
-        if (found != textures_.end()) record = &found->second;
+        record = static_cast<TextureRecord*>(batch.texture->getBackendHandle());
+        // A texture that failed to load, or outlived its renderer, draws nothing.
+        if (!record || !record->texture) return;
+        texture = record->texture;
     }
     const std::size_t firstPosition = firstQuad * 6;
     // Quads that can be copied are; the rest (turned, flipped, or cut

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,6 +83,7 @@ private:
         ScaledCopy copy;
     };
     struct TextureRecord {
+        SDL_Texture* texture = nullptr;  // the renderer's; the record is the backend handle
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
@@ -101,8 +104,8 @@ private:
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
-    SDL_Texture* makeTexture(SDL_Surface* surface);
-    SDL_Texture* upload(DecodedPicture& picture);
+    TextureRecord* makeTexture(SDL_Surface* surface);
+    TextureRecord* upload(DecodedPicture& picture);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
@@ -134,7 +137,7 @@ private:
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
     std::size_t partialFrames_ = 0;
-    std::unordered_map<SDL_Texture*, TextureRecord> textures_;
+    std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
     std::vector<float> positions_;
