@@ -427,6 +427,7 @@ void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
         std::vector<SDL_Rect> areas = damagedPixels(renderer);
         for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
         SDL_RenderSetClipRect(renderer_, nullptr);
+        drawSideBars(renderer, output, clearColor, &areas);
         if (isScreenshotPending()) saveScreenshot();
         SDL_RenderFlush(renderer_);
         if (!areas.empty() && SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) != 0)
@@ -439,10 +440,117 @@ void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     SDL_RenderClear(renderer_);  // the whole window, side bars included
     drawArea(renderer, nullptr, clearColor);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    sideBarsFrom_ = kNoSideBars;
+    drawSideBars(renderer, output, clearColor, nullptr);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
     pictureKept_ = canKeepPicture();
     keptOutputSize_ = output;
+}
+
+// The side bars of a screen wider than the design area continue the
+// screen's background: its edge, mirrored, stretched across the bar and
+// dimmed, so the picture ends in a soft frame of its own colours instead of
+// black. They follow the first quad that covers the whole visible area and
+// are drawn again only when it changes; with no such quad they are plain.
+// With `updated`, a frame that repaints only its damage: bars drawn anew are
+// added to what goes to the window.
+void SdlGraphics::drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
+                               std::vector<SDL_Rect>* updated) {
+    const SDL_Rect bars[2] = {SDL_Rect{0, 0, designArea_.x, static_cast<int>(output.height)},
+                              SDL_Rect{designArea_.x + designArea_.w, 0,
+                                       static_cast<int>(output.width) - designArea_.x - designArea_.w,
+                                       static_cast<int>(output.height)}};
+    if (bars[0].w <= 0 && bars[1].w <= 0) return;
+    std::size_t quad = 0;
+    const Renderer::Batch* batch = backdropOf(renderer, quad);
+    const uint64_t from = batch ? renderer.quads()[quad].signature : kNoSideBars - 1;
+    if (from == sideBarsFrom_) return;
+    sideBarsFrom_ = from;
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w <= 0) continue;
+        if (!batch || !drawBar(renderer, *batch, quad, bar, &bar == &bars[0])) SDL_RenderFillRect(renderer_, &bar);
+        if (updated) updated->push_back(bar);
+    }
+}
+
+// The batch of the first quad covering the visible area, and its index.
+const Renderer::Batch* SdlGraphics::backdropOf(const Renderer& renderer, std::size_t& quad) const {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Rect view(0, 0, visible.width, visible.height);
+    std::size_t first = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        const std::size_t count = batch.vertices.size() / 6;
+        for (std::size_t q = 0; q < count; ++q) {
+            const Rect& hull = renderer.quads()[first + q].hull;
+            if (hull.getMinX() <= view.getMinX() && hull.getMinY() <= view.getMinY() &&
+                hull.getMaxX() >= view.getMaxX() && hull.getMaxY() >= view.getMaxY()) {
+                quad = first + q;
+                return batch.texture ? &batch : nullptr;
+            }
+        }
+        first += count;
+    }
+    return nullptr;
+}
+
+bool SdlGraphics::drawBar(const Renderer& renderer, const Renderer::Batch& batch, std::size_t quad,
+                          const SDL_Rect& bar, bool left) {
+    auto* record = static_cast<TextureRecord*>(batch.texture->getBackendHandle());
+    std::size_t firstOfBatch = 0;
+    for (const Renderer::Batch& other : renderer.batches()) {
+        if (&other == &batch) break;
+        firstOfBatch += other.vertices.size() / 6;
+    }
+    // Corners as the core makes them: bottom left, bottom right, top right.
+    const Vertex* corners = &batch.vertices[6 * (quad - firstOfBatch)];
+    const Vec2 bottomLeft = corners[0].texCoord, topRight = corners[2].texCoord;
+    if (!record || !record->texture || !(bottomLeft.x < topRight.x) || !(topRight.y < bottomLeft.y)) return false;
+    // The strip of the picture inside the visible edge, over the visible height.
+    const Rect& hull = renderer.quads()[quad].hull;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    auto uAt = [&](float x) { return bottomLeft.x + (x - hull.getMinX()) / hull.size.width * (topRight.x - bottomLeft.x); };
+    auto vAt = [&](float y) { return topRight.y + (hull.getMaxY() - y) / hull.size.height * (bottomLeft.y - topRight.y); };
+    const int edge = static_cast<int>(std::lround(uAt(left ? 0.0f : visible.width) * record->width));
+    const int stripWidth = std::max(1, std::min(8, record->width / 8));
+    SDL_Rect strip{left ? edge : edge - stripWidth, static_cast<int>(std::lround(vAt(visible.height) * record->height)),
+                   stripWidth, 0};
+    strip.h = static_cast<int>(std::lround(vAt(0.0f) * record->height)) - strip.y;
+    if (strip.x < 0 || strip.y < 0 || strip.h <= 0 || strip.x + strip.w > record->width ||
+        strip.y + strip.h > record->height)
+        return false;
+    constexpr Uint8 kDimmed = 150;
+    if (!record->source) {  // drawn filtered by the renderer itself
+        SDL_SetTextureColorMod(record->texture, kDimmed, kDimmed, kDimmed);
+        SDL_RenderCopyEx(renderer_, record->texture, &strip, &bar, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureColorMod(record->texture, 255, 255, 255);
+        return true;
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, bar.w, bar.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture || SDL_SoftStretchLinear(record->source, &strip, picture, nullptr) != 0) {
+        if (picture) SDL_FreeSurface(picture);
+        return false;
+    }
+    // Mirrored, so the bar meets the screen's edge with the edge's own colour.
+    for (int y = 0; y < picture->h; ++y) {
+        auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        std::reverse(row, row + picture->w);
+        for (int x = 0; x < picture->w; ++x) {
+            const Uint32 p = row[x];
+            auto dim = [](Uint32 channel) { return channel * kDimmed / 255; };
+            row[x] = 0xFF000000u | dim((p >> 16) & 0xFF) << 16 | dim((p >> 8) & 0xFF) << 8 | dim(p & 0xFF);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture);
+    SDL_FreeSurface(picture);
+    if (!texture) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, texture, nullptr, &bar);
+    SDL_RenderFlush(renderer_);
+    SDL_DestroyTexture(texture);
+    return true;
 }
 
 // Design points have their origin bottom left of the design area; the

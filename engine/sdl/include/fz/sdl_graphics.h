@@ -133,6 +133,10 @@ private:
     bool drawTurned(const CopyPlan& plan, bool tinted);
     void forgetTurnedCopies(const SDL_Texture* texture);
     bool canKeepPicture() const;
+    void drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
+                      std::vector<SDL_Rect>* updated);
+    const Renderer::Batch* backdropOf(const Renderer& renderer, std::size_t& quad) const;
+    bool drawBar(const Renderer& renderer, const Renderer::Batch& batch, std::size_t quad, const SDL_Rect& bar, bool left);
     std::vector<SDL_Rect> damagedPixels(const Renderer& renderer) const;
     void saveScreenshot();
 
@@ -145,6 +149,8 @@ private:
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
     std::size_t partialFrames_ = 0;
+    static constexpr uint64_t kNoSideBars = ~uint64_t(0);
+    uint64_t sideBarsFrom_ = kNoSideBars;  // signature of the quad the bars were drawn from
     std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
