@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -50,14 +51,14 @@ std::string takeSdlString(char* text) {
 bool readScript(const std::string& path, std::vector<ScriptedTouch>& script) {
     std::ifstream file(path);
     if (!file) {
-        std::fprintf(stderr, "input script \"%s\": cannot read it\n", path.c_str());
+        std::fprintf(stderr, "fizzlepop: --input %s: cannot read it\n", path.c_str());
         return false;
     }
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
     if (parseInputScript(text.str(), script, error)) return true;
-    std::fprintf(stderr, "input script \"%s\": %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "fizzlepop: --input %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
 
@@ -73,10 +74,47 @@ SdlAudio& sharedAudio() {
     return audio;
 }
 
+bool isWindowless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Without a display SDL falls back to a driver that shows nothing; a run
+// that nobody asked to be windowless would then play unseen for ever.
+bool checkDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!isWindowless(driver) || (asked && *asked)) return true;
+    std::fputs("fizzlepop: cannot open a display (no X11 or Wayland display found); run under a virtual X server "
+               "(xvfb-run), or set SDL_VIDEODRIVER=offscreen to run without a window\n",
+               stderr);
+    return false;
+}
+
+bool rendererExists(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return true;
+    }
+    return false;
+}
+
+bool checkRenderer(const std::string& renderer) {
+    if (renderer.empty() || renderer == "auto" || rendererExists(renderer)) return true;
+    std::string names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0) names += std::string(names.empty() ? "" : ", ") + info.name;
+    }
+    std::fprintf(stderr, "fizzlepop: --renderer %s: no such renderer (there are: auto, %s)\n", renderer.c_str(),
+                 names.c_str());
+    return false;
+}
+
 // SDL and its image and font libraries, started and stopped together.
 class SdlLibraries {
 public:
-    bool start(const std::string& renderer) {
+    // kExitOk, or the exit code of what failed.
+    int start(const std::string& renderer) {
         if (!renderer.empty() && renderer != "auto")
             SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
         // The software renderer would otherwise send every frame through a CPU
@@ -86,19 +124,23 @@ public:
         // Touches arrive as finger events; mouse presses are turned into
         // touches by the host itself.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // A phone's back key goes to the game, which goes back one screen.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
             SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             fz::log("sdl: cannot start: %s", SDL_GetError());
-            return false;
+            return kExitFailure;
         }
         sdl_ = true;
+        if (!checkRenderer(renderer)) return kExitUsage;
+        if (!checkDisplay()) return kExitFailure;
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         if (TTF_Init() != 0) {
             fz::log("sdl: cannot start the font library: %s", TTF_GetError());
-            return false;
+            return kExitFailure;
         }
         ttf_ = true;
-        return true;
+        return kExitOk;
     }
     ~SdlLibraries() {
         if (ttf_) TTF_Quit();
@@ -119,10 +161,12 @@ public:
 
     int run(const std::function<void()>& startCall, const std::function<void()>& atEnd) {
         SdlLibraries libraries;
-        if (!libraries.start(options_.renderer)) return kExitFailure;
-        audio_.open();
+        if (int failed = libraries.start(options_.renderer)) return failed;
+        paced_ = !options_.fast && options_.screenshotPath.empty() && !isWindowless(SDL_GetCurrentVideoDriver());
         installPlatform();
         setUpFiles();
+        if (!lockDataFolder()) return kExitFailure;
+        audio_.open();
         int result = launch(startCall) ? loop() : kExitFailure;
         if (atEnd) atEnd();
         if (!writeRecording() && result == kExitOk) result = kExitFailure;
@@ -140,6 +184,7 @@ private:
         platform.openWindow = [this](const std::string& title, const Size& requested) {
             return openWindow(title, requested);
         };
+        platform.quit = [this] { quit_ = true; };
         Platform::install(platform);
     }
 
@@ -158,10 +203,21 @@ private:
         files.setWritablePath(Platform::get().writablePath);
     }
 
+    // Two games on one data folder would each write their whole progress
+    // over the other's.
+    bool lockDataFolder() {
+        std::string problem;
+        if (FileUtils::getInstance().lockWritableDirectory(problem)) return true;
+        std::fprintf(stderr, "fizzlepop: %s; only one game can use it at a time\n", problem.c_str());
+        return false;
+    }
+
     Size openWindow(const std::string& title, const Size& requested) {
         int width = options_.width > 0 ? options_.width : static_cast<int>(requested.width);
         int height = options_.height > 0 ? options_.height : static_cast<int>(requested.height);
         if (!graphics_.window() && !graphics_.openWindow(title, width, height)) return Size(width, height);
+        openedWidth_ = width;
+        openedHeight_ = height;
         Size frame = graphics_.windowSize();
         Platform::get().frameSize = frame;
         return frame;
@@ -196,7 +252,7 @@ private:
                 clock.restart(nowSeconds());
                 continue;
             }
-            int steps = paced() ? clock.takeDueSteps(nowSeconds()) : 1;
+            int steps = paced_ ? clock.takeDueSteps(nowSeconds()) : 1;
             if (steps == 0) {
                 sleepUntil(clock.nextDue());
                 continue;
@@ -205,9 +261,6 @@ private:
         }
         return kExitOk;
     }
-
-    // Runs are paced in real time unless they end after a set number of frames.
-    bool paced() const { return options_.frames == 0; }
 
     // Runs `steps` steps of the game and draws once, after the last; a
     // script's frames count steps, so a replay does the same at any pace.
@@ -283,6 +336,11 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(event.type, event.tfinger); break;
+            case SDL_KEYUP:
+                // Escape stands for the phone's back key, which SDL names AC_BACK.
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                    dispatch(ScriptedTouch::Phase::BACK, lastTouch_);
+                break;
             default: break;
         }
     }
@@ -401,6 +459,7 @@ private:
             case ScriptedTouch::Phase::DOWN: events->dispatchTouchBegan(0, location); break;
             case ScriptedTouch::Phase::MOVE: events->dispatchTouchMoved(0, location); break;
             case ScriptedTouch::Phase::UP: events->dispatchTouchEnded(0, location); break;
+            case ScriptedTouch::Phase::BACK: events->dispatchKeyReleased(KeyCode::BACK); break;
         }
         Director::getInstance()->markDirty();
     }
@@ -412,11 +471,13 @@ private:
         header.seed = options_.seed;
         header.level = options_.level;
         header.frames = framesRun_;
+        header.width = openedWidth_;
+        header.height = openedHeight_;
         std::ofstream out(options_.recordPath, std::ios::binary | std::ios::trunc);
         out << formatInputScript(header, recorded_);
         out.close();
         if (out) return true;
-        std::fprintf(stderr, "record \"%s\": cannot write it\n", options_.recordPath.c_str());
+        std::fprintf(stderr, "fizzlepop: --record %s: cannot write it\n", options_.recordPath.c_str());
         return false;
     }
 
@@ -444,6 +505,8 @@ private:
     SdlGraphics& graphics_;
     SdlAudio& audio_;
     bool quit_ = false;
+    bool paced_ = true;
+    int openedWidth_ = 0, openedHeight_ = 0;
     bool background_ = false;
     bool exposedInBackground_ = false;
     bool mouseDown_ = false;
@@ -458,6 +521,11 @@ SdlGraphics& hostGraphics() { return sharedGraphics(); }
 
 int runHost(const HostOptions& options, const std::function<void()>& startCall,
             const std::function<void()>& atEnd) {
+    std::string error;
+    if (!checkHostPaths(options, error)) {
+        std::fprintf(stderr, "fizzlepop: %s\n", error.c_str());
+        return kExitUsage;
+    }
     std::vector<ScriptedTouch> script;
     if (!options.inputPath.empty() && !readScript(options.inputPath, script)) return kExitUsage;
     Host host(options, std::move(script));

@@ -17,6 +17,8 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
+#include "shell/back_key.h"
+#include "shell/start_scene.h"
 
 namespace {
 
@@ -115,6 +117,13 @@ bool EditLayer::init() {
     fz::Director* director = fz::Director::getInstance();
     visibleSize = director->getVisibleSize();
     director->setDisplayStats(false);
+    // Back keeps the board as "pre" and "next" do, then leaves for the title.
+    onBackKey(this, [this] {
+        if (isLeaving) return;
+        isLeaving = true;
+        saveData1();
+        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+    });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     LevelFirstScene::preLoadSource();
@@ -277,9 +286,7 @@ void EditLayer::toggleCandy(Bubble* bubble) {
         bubble->candy = nullptr;
         return;
     }
-    bubble->candy = Bubble::create(BUBBLE_CANDY);
-    bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
-    bubble->addChild(bubble->candy);
+    bubble->addCandy();
 }
 
 void EditLayer::togglePoison(Bubble* bubble) {

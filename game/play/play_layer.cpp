@@ -19,11 +19,13 @@
 #include "board/bubble_pictures.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "play/hidden_candy_marker.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ PlayLayer::~PlayLayer() {
     pathList.clear();
     dotList.clear();
     stoneList.clear();
+    floatingScores.clear();
     setCollidedRowCol(nullptr);
     if (playLayer == this) playLayer = nullptr;
 }
@@ -132,6 +135,7 @@ bool PlayLayer::init() {
     }
     addTouchListener();
     addAimingDots();
+    addHiddenCandyMarker();
     generateWaitBubble();
     startOpeningScroll();
     scheduleTipAfterPreload();
@@ -242,6 +246,12 @@ void PlayLayer::addHeader() {
         PopManager::pauseGame();
     });
     header->addChild(pause);
+    // Back pauses, as on a phone; back again on the menu resumes.
+    onBackKey(this, [] {
+        if (playLayer->levelDecided) return;
+        playClick();
+        PopManager::pauseGame();
+    });
 }
 
 void PlayLayer::clearBoard() {
@@ -266,6 +276,12 @@ void PlayLayer::addAimingDots() {
         bar->addChild(dot);
         dotList.pushBack(dot);
     }
+}
+
+void PlayLayer::addHiddenCandyMarker() {
+    hiddenCandyMarker = HiddenCandyMarker::create(barTopY);
+    addChild(hiddenCandyMarker);
+    schedule([this](float) { refreshHiddenCandyMarker(); }, 0.0f, "hiddenCandyMarker");
 }
 
 void PlayLayer::startOpeningScroll() {

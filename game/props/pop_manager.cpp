@@ -17,6 +17,7 @@
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
 #include "shell/switches.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ fz::LayerColor* addModalOverlay(fz::Node* layer, uint8_t alpha, fz::EventDispatc
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
     if (onTap) listener->onTouchEnded = [overlay, onTap](fz::Touch*, fz::Event*) { onTap(overlay); };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    closeOnBackKey(overlay, onTap ? std::function<void()>([overlay, onTap] { onTap(overlay); }) : nullptr);
     layer->getParent()->addChild(overlay);
     return overlay;
 }
@@ -114,10 +116,11 @@ void PopManager::pauseGame() {
     fz::LayerColor* overlay = addModalOverlay(playLayer, kPauseShade, playLayer->getEventDispatcher());
     const float cx = visibleSize.width / 2;
     const float cy = visibleSize.height / 2;
+    // Named "close": the back key resumes.
     addButton(overlay, "pause/resume.png", "", "", fz::Vec2(cx, cy + 200), [overlay](fz::Button*) {
         playClick();
         removeOverlay(overlay);
-    });
+    })->setName("close");
     addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy), [](fz::Button*) { restartLevel(); });
     addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 200), [](fz::Button*) { backToLevelSelection(); });
     addSwitchButton(overlay, isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, cy - 350),

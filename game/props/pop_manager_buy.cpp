@@ -18,6 +18,7 @@
 #include "props/prop.h"
 #include "props/shopping_scene.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ fz::LayerColor* makeModalOverlay(uint8_t alpha, fz::EventDispatcher* dispatcher)
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
     listener->setSwallowTouches(true);
     dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    closeOnBackKey(overlay);
     return overlay;
 }
 

@@ -13,6 +13,7 @@
 #include "props/prop.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ bool ShoppingScene::init() {
     backSprite->setScale(0.5f);
     backSprite->setPosition(90, h - 50);
     addChild(backSprite);
+    onBackKey(this, [] {
+        fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+        playClick();
+    });
 
     addCoinsBar(fz::Vec2(cx, cy + 450));
     addPanel(fz::Vec2(cx, cy));

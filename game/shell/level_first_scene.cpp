@@ -13,6 +13,7 @@
 #include "shell/level_second_scene.h"
 #include "shell/page_swipe.h"
 #include "shell/start_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ bool LevelFirstScene::init() {
     backButton->setScale(0.5f);
     backButton->setPosition(90, h - 50);
     addChild(backButton);
+    onBackKey(this, [] {
+        playClick();
+        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+    });
 
     pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(game_first_level));
     pageIndicator->setPosition(w / 2, h / 2 - 400);

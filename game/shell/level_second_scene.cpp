@@ -12,6 +12,7 @@
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
 #include "shell/page_swipe.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ bool LevelSecondScene::init() {
     backButton->setScale(0.5f);
     backButton->setPosition(90, h - 50);
     addChild(backButton);
+    onBackKey(this, [] {
+        playClick();
+        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+    });
 
     fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
     title->setPosition(w / 2, h / 2 + 450);

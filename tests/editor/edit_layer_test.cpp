@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/start_scene.h"
 #include "shell/texture_key.h"
 
 namespace {
@@ -410,8 +411,8 @@ TEST_F(Editor, NextAndPreSaveAndOpenTheNeighbouringLevel) {
     runtime.advance(0.5f);
     EXPECT_EQ(current_game_level, 5);
     EXPECT_EQ(saved(6), level(9, rowWith(1, 7)));
-    // The level file, not the saved copy, is what the editor reopens.
-    EXPECT_EQ(running()->shotCount, 4);
+    // The editor reopens what it last saved, not the level file under it.
+    EXPECT_EQ(running()->shotCount, 5);
 }
 
 // A quick double tap delivers both presses before the next frame.
@@ -434,6 +435,19 @@ TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
     }
 }
 
+// The back key keeps the board, as leaving by "pre" or "next" does.
+TEST_F(Editor, BackKeySavesTheBoardAndLeavesForTheTitle) {
+    EditLayer* editor = open(4, level(12, rowWith(0, 8)));
+    press(editor, "-");
+    runtime.pressBack();
+    runtime.pressBack();  // a second press before the scene changes saves nothing twice
+    runtime.step();
+    EXPECT_EQ(saved(4), level(11, rowWith(0, 8)));
+    fz::Scene* scene = fz::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(dynamic_cast<StartScene*>(scene->getChildren().front()), nullptr);
+}
+
 TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
     EditLayer* editor = open(2, level(12, rowWith(0, 8)));
     press(editor, "-");
@@ -453,11 +467,12 @@ TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
     EXPECT_NE(play->board[0][5], nullptr);
     EXPECT_EQ(play->candyTotal, 1);
 
-    // Every other way into play (the shop, a replay) plays the level's file.
+    // Every other way into play (the level selection, the shop, --level N)
+    // plays the saved edit too.
     fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
     runtime.step();
-    EXPECT_EQ(playLayer->shotCount, 12);
-    EXPECT_EQ(playLayer->board[0][5], nullptr);
+    EXPECT_EQ(playLayer->shotCount, 11);
+    EXPECT_NE(playLayer->board[0][5], nullptr);
 }
 
 }  // namespace

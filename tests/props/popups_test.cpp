@@ -259,6 +259,27 @@ TEST_F(Popups, PauseMenuLaysOutItsButtonsOverADimmedBoard) {
     EXPECT_THAT(positions, ::testing::ElementsAre(resume, restart, menu, sound, music, help));
 }
 
+// The back key pauses the play, resumes from the pause menu, and on a tip
+// closes the tip and nothing else.
+TEST_F(Popups, BackKeyPausesResumesAndClosesATip) {
+    playUntilAiming(3);
+    runtime.pressBack();
+    ASSERT_EQ(overlays().size(), 1u);
+    runtime.pressBack();
+    runtime.step();
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(playLayer->state, GAME_AIMING);
+
+    play(1);
+    for (int frame = 0; frame < 30 && overlays().empty(); ++frame) runtime.step();
+    ASSERT_EQ(overlays().size(), 1u);
+    runtime.advance(0.6f);  // the tip has slid in
+    runtime.pressBack();
+    runtime.advance(0.6f);
+    EXPECT_TRUE(overlays().empty()) << "the tip stays open";
+    EXPECT_EQ(runtime.quitRequests(), 0);
+}
+
 // Leaving through the pause menu between the decision and the result screen
 // would skip recording the result.
 TEST_F(Popups, OnceTheLevelIsDecidedThePauseButtonDoesNothing) {

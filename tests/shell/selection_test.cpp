@@ -411,6 +411,27 @@ TEST_F(SelectionTest, LevelBackButtonReturnsToTheSeasons) {
     EXPECT_EQ(game_first_level, 2);
 }
 
+// The back key goes back one screen, as each screen's back button does, and
+// ends the game on the title.
+TEST_F(SelectionTest, BackKeyGoesBackOneScreenAndQuitsOnTheTitle) {
+    showLevels(1);
+    runtime.pressBack();
+    runtime.step();
+    ASSERT_NE(running<LevelFirstScene>(), nullptr);
+    runtime.pressBack();
+    runtime.step();
+    ASSERT_NE(running<StartScene>(), nullptr);
+    EXPECT_EQ(runtime.quitRequests(), 0);
+    runtime.pressBack();
+    EXPECT_EQ(runtime.quitRequests(), 1);
+
+    loadPlayAtlas();
+    show<ShoppingScene>(ShoppingScene::createScene());
+    runtime.pressBack();
+    runtime.step();
+    EXPECT_NE(running<LevelSecondScene>(), nullptr);
+}
+
 // An import may store any integer; the screens must still lead somewhere
 // and leave the stored values as they were.
 TEST_F(SelectionTest, ImportedValuesBeyondTheGameShowInRangeAndStayStored) {

@@ -168,7 +168,7 @@ void drawResultScreen(Book& book) {
         struct Row {
             const char* text;
             double dy, numberX;
-        } rows[3] = {{"Last", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
+        } rows[3] = {{"Last time", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
         for (const Row& r : rows) {
             slot(cr, 50, Y(r.dy) - 32, w - 100, 64);
             label(cr, r.text, 80, Y(r.dy), 38, Align::LEFT);
@@ -512,8 +512,12 @@ void drawTips(Book& book) {
                      {9, "Rubber: only blasts remove it."}};
         double y = 165;
         for (const Line& l : lines) {
-            if (l.icon == 19) paintBubble(cr, 1, 80, y, 30);
-            paintBubble(cr, l.icon, 80, y, 30);
+            if (l.icon == 19) {
+                paintBubble(cr, 1, 80, y, 30);
+                paintCandy(cr, 1, 80, y, 30);
+            } else {
+                paintBubble(cr, l.icon, 80, y, 30);
+            }
             label(cr, l.text, 130, y, 31, Align::LEFT);
             y += 76;
         }
@@ -528,7 +532,7 @@ void drawTips(Book& book) {
         outlinedText(cr, "Sweet goal!", w / 2 - 20, 70, 48, hex(0xff4fa0), hex(0xffffff), 4);
         for (int i = 0; i < 3; ++i) {
             paintBubble(cr, 1 + i * 2, 150 + i * 130, 190, 44);
-            paintBubble(cr, 19, 150 + i * 130, 190, 44);
+            paintCandy(cr, 1 + i * 2, 150 + i * 130, 190, 44);  // as the board shows them
         }
         label(cr, "Pop the bubbles that hold a candy.", w / 2, 285, 28);
         label(cr, "Collect them all to win the level!", w / 2, 330, 28);

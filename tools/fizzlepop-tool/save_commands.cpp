@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "commands.h"
+#include "fz/file_utils.h"
 #include "fz/headless.h"
 #include "save/data_manager.h"
 #include "save/progress_file.h"
@@ -36,11 +36,11 @@ bool parseOptions(const Args& args, bool wantsFile, SaveOptions& options) {
         } else if (args[i] == "--data-dir") {
             std::fprintf(stderr, "fizzlepop-tool save %s: --data-dir needs a directory\n", args[0].c_str());
             return false;
-        } else if (wantsFile && options.file.empty() && args[i].rfind("--", 0) != 0) {
+        } else if (wantsFile && options.file.empty() && !args[i].empty() && args[i].rfind("-", 0) != 0) {
             options.file = args[i];
         } else {
-            std::fprintf(stderr, "fizzlepop-tool save %s: unexpected argument '%s'\n", args[0].c_str(),
-                         args[i].c_str());
+            std::fprintf(stderr, "fizzlepop-tool save %s: unexpected argument %s (see fizzlepop-tool save %s --help)\n",
+                         args[0].c_str(), args[i].c_str(), args[0].c_str());
             return false;
         }
     }
@@ -93,6 +93,8 @@ int showSaves(const SaveOptions& options) {
 // A damaged file would be exported as its defaults, which an import would
 // then take for the player's progress: nothing is written.
 int exportSaves(const SaveOptions& options) {
+    if (std::string problem = cli::writeProblem(options.file); !problem.empty())
+        return cli::fail("save export", options.file + ": " + problem);
     if (!saveFolderExists("export", options)) return 1;
     DataManager::setReadOnly(true);
     fz::headless::Runtime runtime(runtimeFor(options));
@@ -111,24 +113,35 @@ int exportSaves(const SaveOptions& options) {
 }
 
 int importSaves(const SaveOptions& options) {
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "fizzlepop-tool save import: cannot read '%s'\n", options.file.c_str());
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(options.file, PROGRESS_FILE_LIMIT);
+    if (read.outcome == fz::ReadOutcome::TOO_LARGE) read.problem = "is over 1 MB; an export is a few kilobytes";
+    if (!read.ok()) {
+        std::fprintf(stderr, "fizzlepop-tool save import: '%s' %s; nothing was changed\n", options.file.c_str(),
+                     read.problem.c_str());
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fz::headless::Runtime runtime(runtimeFor(options));
+    // A game on the same folder would write its own documents over the import.
+    std::string lockProblem;
+    if (!fz::FileUtils::getInstance().lockWritableDirectory(lockProblem)) {
+        std::fprintf(stderr, "fizzlepop-tool save import: %s; close it first; nothing was changed\n",
+                     lockProblem.c_str());
+        return 1;
+    }
     std::string error;
     DataManager* store = DataManager::getInstance();
-    if (!importProgress(*store, text, error)) {
+    if (!importProgress(*store, read.content, error)) {
         std::fprintf(stderr, "fizzlepop-tool save import: %s: %s; nothing was changed\n", options.file.c_str(),
                      error.c_str());
         return 1;
     }
-    if (!store->saveDataTogether()) {
+    std::string problem;
+    store->setSaveProblemListener([&problem](const std::string& told) { problem = told; });
+    if (!store->saveData()) {
         std::fprintf(stderr,
-                     "fizzlepop-tool save import: could not write the save files in '%s'; nothing was changed\n",
-                     options.dataDir.c_str());
+                     "fizzlepop-tool save import: could not write the save files in '%s' (%s); the next start of "
+                     "the game or of this command finishes the import or keeps the old progress\n",
+                     options.dataDir.c_str(), problem.c_str());
         return 1;
     }
     return 0;
@@ -138,13 +151,14 @@ int importSaves(const SaveOptions& options) {
 
 int runSave(const Args& args) {
     if (args.empty()) {
-        std::fputs("fizzlepop-tool save: say show, export FILE or import FILE (try --help)\n", stderr);
+        std::fputs("fizzlepop-tool save: say show, export FILE or import FILE (fizzlepop-tool save --help)\n", stderr);
         return 2;
     }
     const std::string& action = args[0];
     bool wantsFile = action == "export" || action == "import";
     if (!wantsFile && action != "show") {
-        std::fprintf(stderr, "fizzlepop-tool save: unknown action '%s' (try --help)\n", action.c_str());
+        std::fprintf(stderr, "fizzlepop-tool save: no such command %s (fizzlepop-tool save --help lists them)\n",
+                     action.c_str());
         return 2;
     }
     SaveOptions options;
