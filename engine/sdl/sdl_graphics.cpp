@@ -167,7 +167,6 @@ void SdlGraphics::noteRenderer(const std::string& why) {
 }
 
 void SdlGraphics::shutdown() {
-    forgetTurnedCopies(nullptr);
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
     fadeScratchWidth_ = fadeScratchHeight_ = 0;
@@ -286,8 +285,8 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 
 // The software renderer copies upright quads pixel for pixel from copies
 // scaled beforehand with filtering, and its triangles sample the nearest
-// texel; turned copies are made here, filtered (see turnedCopy). Other
-// renderers filter as they draw.
+// texel; turned copies sample as the triangles do, at a fraction of their
+// cost. Other renderers filter as they draw.
 SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
 // The work of making a texture that needs no renderer, so it may run on
@@ -330,20 +329,7 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     return &record;
 }
 
-// Turned copies made from `texture` (every one when null).
-void SdlGraphics::forgetTurnedCopies(const SDL_Texture* texture) {
-    auto made = [texture](const TurnedCopy& turned) { return !texture || turned.from == texture; };
-    for (TurnedCopy& turned : turnedCopies_)
-        if (made(turned) && renderer_) SDL_DestroyTexture(turned.copy.texture);
-    turnedCopies_.erase(std::remove_if(turnedCopies_.begin(), turnedCopies_.end(), made), turnedCopies_.end());
-}
-
 void SdlGraphics::releaseRecord(TextureRecord& record) {
-    if (!turnedCopies_.empty()) {
-        if (record.texture) forgetTurnedCopies(record.texture);
-        if (record.atDensity.texture) forgetTurnedCopies(record.atDensity.texture);
-        for (const PieceCopy& piece : record.pieces) forgetTurnedCopies(piece.copy.texture);
-    }
     if (record.source) SDL_FreeSurface(record.source);
     if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
     if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
@@ -833,7 +819,6 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
-    if (plan.turned && drawTurned(plan, tinted)) return;
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
@@ -852,102 +837,6 @@ void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     if (!tinted) return;
     SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(plan.texture, 255);
-}
-
-namespace {
-
-// `pixels` (ARGB, straight alpha) inside `piece`, turned by `degrees`
-// clockwise about its centre, sampled between texels (weighted by alpha, so
-// that the transparent surround does not darken the rim), in a picture of
-// the turned box with a pixel to spare on each side.
-SDL_Surface* turnedSmoothly(const SDL_Surface* pixels, const SDL_Rect& piece, double degrees) {
-    const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
-    const int width = static_cast<int>(std::ceil(piece.w * std::fabs(c) + piece.h * std::fabs(s))) + 2;
-    const int height = static_cast<int>(std::ceil(piece.w * std::fabs(s) + piece.h * std::fabs(c))) + 2;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    auto texel = [&](int x, int y) -> Uint32 {
-        if (x < 0 || y < 0 || x >= piece.w || y >= piece.h) return 0;
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
-                                               (piece.y + y) * pixels->pitch)[piece.x + x];
-    };
-    for (int y = 0; y < height; ++y) {
-        auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        const double dy = y + 0.5 - height / 2.0;
-        for (int x = 0; x < width; ++x) {
-            const double dx = x + 0.5 - width / 2.0;
-            // Back into the piece: its texel centres sit at half steps.
-            const double u = dx * c + dy * s + piece.w / 2.0 - 0.5, v = -dx * s + dy * c + piece.h / 2.0 - 0.5;
-            row[x] = 0;
-            if (u <= -1.0 || v <= -1.0 || u >= piece.w || v >= piece.h) continue;
-            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-            const double fx = u - x0, fy = v - y0;
-            const Uint32 corner[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
-            const double weight[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            double a = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < 4; ++k) {
-                const double alpha = (corner[k] >> 24) * weight[k];
-                a += alpha;
-                r += ((corner[k] >> 16) & 0xFF) * alpha;
-                g += ((corner[k] >> 8) & 0xFF) * alpha;
-                b += (corner[k] & 0xFF) * alpha;
-            }
-            if (a < 0.5) continue;
-            auto channel = [a](double sum) { return static_cast<Uint32>(std::min(255.0, sum / a + 0.5)); };
-            row[x] = static_cast<Uint32>(a + 0.5) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-// A turned copy drawn upright from a picture turned here with filtering:
-// SDL's own turning copy samples the nearest texel, which leaves stair-steps
-// on every edge, and costs more. The latest few turns are kept, by picture,
-// piece and angle (to a quarter degree), so a cannon aimed back and forth
-// is mostly copied. False when the plan's pixels are not at hand.
-bool SdlGraphics::drawTurned(const CopyPlan& plan, bool tinted) {
-    if (!softwareRenderer_ || !plan.pixels || plan.source.x < 0 || plan.source.y < 0 ||
-        plan.source.x + plan.source.w > plan.pixels->w || plan.source.y + plan.source.h > plan.pixels->h)
-        return false;
-    const int quarterDegrees = static_cast<int>(std::lround(plan.angle * 4.0));
-    const TurnedCopy* turned = nullptr;
-    for (std::size_t i = 0; i < turnedCopies_.size() && !turned; ++i) {
-        const TurnedCopy& kept = turnedCopies_[i];
-        if (kept.from == plan.texture && SDL_RectEquals(&kept.piece, &plan.source) && kept.quarterDegrees == quarterDegrees)
-            turned = &kept;
-    }
-    if (!turned) {
-        constexpr std::size_t kTurnsKept = 16;
-        SDL_Surface* pixels = turnedSmoothly(plan.pixels, plan.source, quarterDegrees / 4.0);
-        SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
-        int width = pixels ? pixels->w : 0, height = pixels ? pixels->h : 0;
-        if (pixels) SDL_FreeSurface(pixels);
-        if (!texture) return false;
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        if (turnedCopies_.size() >= kTurnsKept) {
-            SDL_DestroyTexture(turnedCopies_.front().copy.texture);
-            turnedCopies_.erase(turnedCopies_.begin());
-        }
-        turnedCopies_.push_back(TurnedCopy{plan.texture, plan.source, quarterDegrees, ScaledCopy{texture, width, height, nullptr}});
-        turned = &turnedCopies_.back();
-    }
-    const ScaledCopy& copy = turned->copy;
-    const float centreX = plan.turnedTarget.x + plan.turnedTarget.w / 2, centreY = plan.turnedTarget.y + plan.turnedTarget.h / 2;
-    const SDL_Rect target{static_cast<int>(std::lround(centreX - copy.width / 2.0f)),
-                          static_cast<int>(std::lround(centreY - copy.height / 2.0f)), copy.width, copy.height};
-    if (tinted) {
-        SDL_SetTextureColorMod(copy.texture, plan.color.r, plan.color.g, plan.color.b);
-        SDL_SetTextureAlphaMod(copy.texture, plan.color.a);
-    }
-    SDL_RenderCopy(renderer_, copy.texture, nullptr, &target);
-    if (tinted) {
-        SDL_RenderFlush(renderer_);  // the copy is drawn with this tint before another may change it
-        SDL_SetTextureColorMod(copy.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(copy.texture, 255);
-    }
-    return true;
 }
 
 // SDL blends a picture's own alpha many times faster than it modulates
@@ -1007,10 +896,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
     int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
     ScaledCopy copy = stretched(record, nullptr, width, height, !record.opaque);
     if (!copy.texture) return nullptr;
-    if (record.atDensity.texture) {
-        forgetTurnedCopies(record.atDensity.texture);
-        SDL_DestroyTexture(record.atDensity.texture);
-    }
+    if (record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
     if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
     record.atDensity = copy;
     record.densityFactor = pixelsPerPoint_;
@@ -1037,7 +923,6 @@ const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, con
     ScaledCopy copy = stretched(record, &piece, width, height, true);
     if (!copy.texture) return nullptr;
     if (record.pieces.size() >= kPiecesKept) {
-        forgetTurnedCopies(record.pieces.front().copy.texture);
         SDL_DestroyTexture(record.pieces.front().copy.texture);
         if (record.pieces.front().copy.pixels) SDL_FreeSurface(record.pieces.front().copy.pixels);
         record.pieces.erase(record.pieces.begin());

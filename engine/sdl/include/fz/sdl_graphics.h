@@ -93,12 +93,6 @@ private:
     };
     struct ScreenQuad;
     struct CopyPlan;
-    struct TurnedCopy {
-        const SDL_Texture* from = nullptr;  // the picture or copy it was turned from
-        SDL_Rect piece{};
-        int quarterDegrees = 0;
-        ScaledCopy copy;
-    };
 
     bool createRenderer();
     bool createSoftwareRenderer(const std::string& why);
@@ -130,8 +124,6 @@ private:
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
     void drawCopy(const CopyPlan& plan, const TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
-    bool drawTurned(const CopyPlan& plan, bool tinted);
-    void forgetTurnedCopies(const SDL_Texture* texture);
     bool canKeepPicture() const;
     void drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
                       std::vector<SDL_Rect>* updated);
@@ -155,7 +147,6 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
     std::vector<float> positions_;
-    std::vector<TurnedCopy> turnedCopies_;  // most recently made last
     SDL_Texture* fadeScratch_ = nullptr;
     int fadeScratchWidth_ = 0, fadeScratchHeight_ = 0;
     std::string screenshotPath_;
