@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/hanging.h"
 #include "cli.h"
 #include "commands.h"
 #include "level_files.h"
@@ -202,6 +203,19 @@ int showLevel(const LevelOptions& options) {
 
 // ---- check ----
 
+// One line for all the bubbles of a level that would float in play.
+void reportFloatingBubbles(const std::string& path, const LevelDescription& level, std::vector<std::string>& problems) {
+    std::vector<BoardCell> floating = floatingCells([&level](int row, int col) {
+        int code = level.codes[row][col];
+        return code == 0 ? BUBBLE_NONE : cellContentForCode(code, 0).type;
+    });
+    if (floating.empty()) return;
+    problems.push_back(path + fz::stringFormat(": row %d, column %d: a bubble that hangs from nothing (neither from "
+                                               "the top row nor from a stone) would float in play",
+                                               floating.front().row, floating.front().col));
+    if (floating.size() > 1) problems.back() += fz::stringFormat(" (and %zu more)", floating.size() - 1);
+}
+
 // A file named after a number is played as that level, so the number must
 // be one of the pack's.
 std::string levelNumberProblem(const std::string& path) {
@@ -229,6 +243,7 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (level.lowestRow == LEVEL_ROWS - 1)
         problems.push_back(file.path + fz::stringFormat(": fills row %d, the board's last: a shot that comes to rest "
                                                         "under it has no cell to take", LEVEL_ROWS - 1));
+    reportFloatingBubbles(file.path, level, problems);
     return problems;
 }
 
