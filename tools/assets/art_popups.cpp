@@ -498,24 +498,33 @@ void drawTips(Book& book) {
         struct Line {
             int icon;
             const char* text;
-        } lines[] = {{5, "Drag to aim, let go to shoot."},
+        } lines[] = {{5, "Hold, drag to aim, let go to shoot."},
                      {3, "Match 3 or more of a colour."},
                      {19, "Collect every candy to win!"},
-                     {14, "Bomb: blasts all around it."},
-                     {11, "Lightning: clears its row."},
-                     {15, "Fire: burns a column upwards."},
-                     {13, "Super: pops a whole colour."},
-                     {16, "Colorful: joins any colour."},
-                     {10, "Stone: holds bubbles, breaks in 3."},
-                     {12, "Leaf: takes the colour beside it."},
+                     {14, "Bomb: hit it, it blasts all around."},
+                     {11, "Lightning: hit it, it clears its row."},
+                     {15, "Fire: hit it, it burns a column up."},
+                     {13, "Super: hit it, all of your colour pops."},
+                     {16, "Colourful: on the board, matches none."},
+                     {10, "Stone: holds bubbles up; 3 bursts"},
+                     {-1, "beside it break it."},
+                     {17, "Cracked stone: 1 or 2 bursts break it."},
+                     {20, "Poison: matched, it grows 3 more."},
+                     {12, "Leaf: takes the colour of a pop beside."},
                      {8, "Glass: shots fly right through."},
-                     {9, "Rubber: only blasts remove it."}};
-        double y = 165;
+                     {9, "Rubber: matches none; blast or drop it."}};
+        // Fourteen entries, one of two lines, under the title.
+        double y = 150;
         for (const Line& l : lines) {
-            if (l.icon == 19) paintBubble(cr, 1, 80, y, 30);
-            paintBubble(cr, l.icon, 80, y, 30);
-            label(cr, l.text, 130, y, 31, Align::LEFT);
-            y += 76;
+            if (l.icon == 19) paintBubble(cr, 1, 80, y, 27);
+            if (l.icon == 20) {
+                paintBubble(cr, 4, 80, y, 27);
+                paintPoison(cr, 80, y, 27);
+            } else if (l.icon >= 0) {
+                paintBubble(cr, l.icon, 80, y, 27);
+            }
+            label(cr, l.text, 128, l.icon >= 0 ? y : y - 30, 29, Align::LEFT);  // a second line sits under the first
+            y += l.icon >= 0 ? 62 : 32;
         }
     }));
     auto tipPanel = [](const std::string& name, const std::function<void(cairo_t*, double, double)>& content) {

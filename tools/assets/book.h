@@ -28,6 +28,8 @@ const Season& season(int index);
 
 // The bubble kinds by their BUBBLE_TYPE value, drawn at any size.
 void paintBubble(cairo_t* cr, int type, double cx, double cy, double r);
+// The poison coat over a bubble painted there.
+void paintPoison(cairo_t* cr, double cx, double cy, double r);
 Color bubbleColor(int type);
 
 // A season's landscape filling (0, 0, w, h): sky, sun or snow, hills.

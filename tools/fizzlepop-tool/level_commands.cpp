@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board_holding.h"
 #include "commands.h"
 #include "level_files.h"
 #include "fz/log.h"
@@ -76,6 +77,7 @@ struct LevelOptions {
     std::string levelsDir = kBuiltInLevelsDir;
     std::string outFile;
     bool all = false;
+    bool holding = false;  // check: one line per board on how it holds together
 };
 
 bool parseOptions(const Args& args, LevelOptions& options) {
@@ -87,6 +89,8 @@ bool parseOptions(const Args& args, LevelOptions& options) {
             options.outFile = args[++i];
         } else if (arg == "--all") {
             options.all = true;
+        } else if (arg == "--holding" && args[0] == "check") {
+            options.holding = true;
         } else if (arg.rfind("--", 0) == 0 || arg == "-o") {
             std::fprintf(stderr, "fizzlepop-tool level %s: unexpected argument '%s'\n", args[0].c_str(), arg.c_str());
             return false;
@@ -147,6 +151,21 @@ void printBoard(const LevelDescription& level) {
     }
 }
 
+HoldingFigure holdingOf(const LevelDescription& level) {
+    BoardRows rows(level.boardEmpty ? 0 : level.lowestRow + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kHoldingCols; ++c) rows[r][c] = level.codes[r][c];
+    return measureHolding(rows);
+}
+
+std::string describeHolding(const LevelDescription& level) {
+    HoldingFigure figure = holdingOf(level);
+    if (figure.worstDrop == 0) return fz::stringFormat("%d bubbles, no single one holds another", figure.bubbles);
+    return fz::stringFormat("%d bubbles, the most one bubble holds is %d (%.0f%%, row %d column %d)", figure.bubbles,
+                            figure.worstDrop, 100.0 * figure.worstDrop / figure.bubbles, figure.worstRow,
+                            figure.worstCol);
+}
+
 int showLevel(const LevelOptions& options) {
     if (options.names.size() != 1) {
         std::fputs("fizzlepop-tool level show: give one FILE or level number N\n", stderr);
@@ -165,6 +184,7 @@ int showLevel(const LevelOptions& options) {
     std::string shots = level.hasShots ? fz::stringFormat("%d shots", level.shots) : std::string("no shot count");
     std::printf("%s: %s, %d candies, %d rows\n", path.c_str(), shots.c_str(), level.candies,
                 level.boardEmpty ? 0 : level.lowestRow + 1);
+    std::printf("holding: %s\n", describeHolding(level).c_str());
     printBoard(level);
     std::fputs(kLegend, stdout);
     for (const LevelRepair& repair : level.repairs) std::printf("%s\n", describeRepair(path, repair).c_str());
@@ -187,6 +207,8 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (!level.hasShots || level.shots <= 0)
         problems.push_back(file.path + fz::stringFormat(": shots are not positive (%d)", level.shots));
     if (level.candies == 0) problems.push_back(file.path + ": no candies, so the level can never be won");
+    if (level.lowestRow + 1 >= kTallBoardRows && !holdingOf(level).holdsTogether())
+        problems.push_back(file.path + ": a tall board that one bubble brings down: " + describeHolding(level));
     return problems;
 }
 
@@ -231,7 +253,13 @@ int checkLevels(const LevelOptions& options) {
     }
     if (paths.empty()) problems.push_back(options.levelsDir + ": holds no level source (N.json)");
     for (const std::string& path : paths) {
-        std::vector<std::string> found = problemsOf(openLevel(path));
+        LevelFile file = openLevel(path);
+        if (options.holding && !file.text.empty()) {
+            LevelDescription level = readLevelText(file.text);
+            std::printf("%s: %d rows, %s\n", path.c_str(), level.boardEmpty ? 0 : level.lowestRow + 1,
+                        describeHolding(level).c_str());
+        }
+        std::vector<std::string> found = problemsOf(file);
         problems.insert(problems.end(), found.begin(), found.end());
     }
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());

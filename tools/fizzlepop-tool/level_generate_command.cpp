@@ -74,7 +74,7 @@ int runLevelGenerate(const Args& args) {
     for (int level = first; level <= last; ++level) {
         LevelProposal proposal = proposeLevel(level, variant);
         if (proposal.text.empty()) {
-            std::fprintf(stderr, "level %d: no board with candies came out; try another --variant\n", level);
+            std::fprintf(stderr, "%s; try another --variant\n", proposal.problem.c_str());
             return 1;
         }
         std::fprintf(stderr, "%s\n", proposal.description.c_str());
