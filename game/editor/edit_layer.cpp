@@ -277,9 +277,7 @@ void EditLayer::toggleCandy(Bubble* bubble) {
         bubble->candy = nullptr;
         return;
     }
-    bubble->candy = Bubble::create(BUBBLE_CANDY);
-    bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
-    bubble->addChild(bubble->candy);
+    bubble->addCandy();
 }
 
 void EditLayer::togglePoison(Bubble* bubble) {

@@ -19,6 +19,7 @@
 #include "board/bubble_pictures.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "play/hidden_candy_marker.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
 #include "props/pop_manager.h"
@@ -105,6 +106,7 @@ PlayLayer::~PlayLayer() {
     pathList.clear();
     dotList.clear();
     stoneList.clear();
+    floatingScores.clear();
     setCollidedRowCol(nullptr);
     if (playLayer == this) playLayer = nullptr;
 }
@@ -132,6 +134,7 @@ bool PlayLayer::init() {
     }
     addTouchListener();
     addAimingDots();
+    addHiddenCandyMarker();
     generateWaitBubble();
     startOpeningScroll();
     scheduleTipAfterPreload();
@@ -266,6 +269,12 @@ void PlayLayer::addAimingDots() {
         bar->addChild(dot);
         dotList.pushBack(dot);
     }
+}
+
+void PlayLayer::addHiddenCandyMarker() {
+    hiddenCandyMarker = HiddenCandyMarker::create(barTopY);
+    addChild(hiddenCandyMarker);
+    schedule([this](float) { refreshHiddenCandyMarker(); }, 0.0f, "hiddenCandyMarker");
 }
 
 void PlayLayer::startOpeningScroll() {

@@ -516,8 +516,10 @@ void drawTips(Book& book) {
         // Fourteen entries, one of two lines, under the title.
         double y = 150;
         for (const Line& l : lines) {
-            if (l.icon == 19) paintBubble(cr, 1, 80, y, 27);
-            if (l.icon == 20) {
+            if (l.icon == 19) {
+                paintBubble(cr, 1, 80, y, 27);
+                paintCandy(cr, 1, 80, y, 27);
+            } else if (l.icon == 20) {
                 paintBubble(cr, 4, 80, y, 27);
                 paintPoison(cr, 80, y, 27);
             } else if (l.icon >= 0) {
@@ -537,7 +539,7 @@ void drawTips(Book& book) {
         outlinedText(cr, "Sweet goal!", w / 2 - 20, 70, 48, hex(0xff4fa0), hex(0xffffff), 4);
         for (int i = 0; i < 3; ++i) {
             paintBubble(cr, 1 + i * 2, 150 + i * 130, 190, 44);
-            paintBubble(cr, 19, 150 + i * 130, 190, 44);
+            paintCandy(cr, 1 + i * 2, 150 + i * 130, 190, 44);  // as the board shows them
         }
         label(cr, "Pop the bubbles that hold a candy.", w / 2, 285, 28);
         label(cr, "Collect them all to win the level!", w / 2, 330, 28);
