@@ -17,6 +17,7 @@
 #include "props/shopping_scene.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ GameOver::~GameOver() {
 
 bool GameOver::init() {
     if (!fz::Layer::init()) return false;
+    onBackKey(this, [this] { leaveForLevelList(); });
     fz::LayerColor* shade = addShade();
     addPanel(shade);
     addPanelText(fz::stringFormat("%d", current_game_level + 1), 55, 100, 302);
@@ -83,7 +85,9 @@ bool GameOver::init() {
     // Read before this play's score is stored, so the line shows what the
     // level's previous scoring play left (the store keeps the latest, not
     // the highest).
-    addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
+    // "Last time": a dash until the level has been scored once.
+    int lastScore = store->getLevelScore(current_game_level);
+    addPanelText(lastScore > 0 ? fz::stringFormat("%d", lastScore) : std::string("-"), 40, 100, 108);
     recordScore();
     recordLevelResult({current_game_level + 1, true, outcome.won, starNum, playLayer->getScore(), playLayer->shotCount,
                        playLayer->candyTotal - playLayer->candyCount, playLayer->candyTotal});

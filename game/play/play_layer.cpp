@@ -25,6 +25,7 @@
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
 #include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -245,6 +246,12 @@ void PlayLayer::addHeader() {
         PopManager::pauseGame();
     });
     header->addChild(pause);
+    // Back pauses, as on a phone; back again on the menu resumes.
+    onBackKey(this, [] {
+        if (playLayer->levelDecided) return;
+        playClick();
+        PopManager::pauseGame();
+    });
 }
 
 void PlayLayer::clearBoard() {

@@ -10,6 +10,7 @@
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
 #include "shell/switches.h"
+#include "shell/back_key.h"
 
 fz::Scene* StartScene::createScene() {
     fz::Scene* scene = fz::Scene::create();
@@ -57,6 +58,7 @@ bool StartScene::init() {
     });
     startButton->setPosition(cx, cy + 50);
     addChild(startButton);
+    onBackKey(this, quitGame);
 
     // The start button leads to screens drawn from this atlas, so it only
     // appears once the atlas is in the cache.
