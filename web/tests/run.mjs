@@ -153,21 +153,27 @@ const tests = {
       }
       // A still screen draws nothing (and so costs the GPU nothing).
       await waitForIdle(page, 30).catch(() => { throw new Error('the play scene keeps drawing while nothing moves'); });
-      await page.touchscreen.touchStart(...spots.aimFrom);
-      await waitFrames(page, 5);
-      await page.touchscreen.touchMove(...spots.aimTo);
-      await waitFrames(page, 10);
-      const aiming = await shot(page, 'phone-aiming');
-      // The dots run between the board and the cannon.
-      const path_ = { x: 0, y: 330 * 2.625, width: 412 * 2.625, height: 240 * 2.625 };
-      const dots = await comparePictures(browser, before, aiming, { area: path_ });
-      check(dots.over > 0.003, `no aiming dots: ${JSON.stringify(dots)}`);
-      await page.touchscreen.touchEnd();
-      // Once the shot and what it set off have settled, the dots are gone.
-      await waitFrames(page, 30);
-      await waitForIdle(page, 30);
-      const fired = await comparePictures(browser, before, await shot(page, 'phone-fired'), { area: path_ });
-      check(fired.over < dots.over / 2, `the dots stay after the shot: ${JSON.stringify(fired)}`);
+      // The dots run between the board and the cannon; the band starts below where two shots
+      // can land, so only the dots change it.
+      const path_ = { x: 0, y: 400 * 2.625, width: 412 * 2.625, height: 170 * 2.625 };
+      const aimAndFire = async (name, from) => {
+        await page.touchscreen.touchStart(...spots.aimFrom);
+        await waitFrames(page, 5);
+        await page.touchscreen.touchMove(...spots.aimTo);
+        await waitFrames(page, 10);
+        const dots = await comparePictures(browser, from, await shot(page, `phone-aiming-${name}`), { area: path_ });
+        check(dots.over > 0.003, `no aiming dots: ${JSON.stringify(dots)}`);
+        await page.touchscreen.touchEnd();
+        await waitFrames(page, 30);
+        await waitForIdle(page, 30);
+        return { dots, fired: await shot(page, `phone-fired-${name}`) };
+      };
+      // Level 1's aiming tip leaves with the first touch, so the second shot is the one whose
+      // screen before and after can be compared: once it has settled, its dots are gone.
+      const first = await aimAndFire('first', before);
+      const second = await aimAndFire('second', first.fired);
+      const left = await comparePictures(browser, first.fired, second.fired, { area: path_ });
+      check(left.over < second.dots.over / 2, `the dots stay after the shot: ${JSON.stringify(left)}`);
     });
   },
 
