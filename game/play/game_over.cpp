@@ -32,8 +32,6 @@ constexpr float kStarPopDelay = 0.15f;
 constexpr float kShakeTime = 0.2f;
 constexpr float kShakeStrength = 20.0f;
 constexpr int kSparkleOrder = 10;
-// rand() covers 0 .. 2^31 - 1; this brings it to 0 .. 1.
-constexpr float kRandScale = 4.656613e-10f;
 
 int starsEarned() {
     int stars = static_cast<int>(3 * playLayer->getStarValue() + 1);
@@ -287,8 +285,8 @@ void Shake::startWithTarget(fz::Node* target) {
 }
 
 void Shake::update(float t) {
-    float dx = strengthX - static_cast<float>(fz::Random::next()) * kRandScale * 2 * strengthX;
-    float dy = strengthY - static_cast<float>(fz::Random::next()) * kRandScale * 2 * strengthY;
+    float dx = strengthX - static_cast<float>(fz::Random::next()) * board::kRandomScale * 2 * strengthX;
+    float dy = strengthY - static_cast<float>(fz::Random::next()) * board::kRandomScale * 2 * strengthY;
     getTarget()->setPosition(initialX + t * dx, initialY + t * dy);
 }
 

@@ -24,8 +24,8 @@ class Scene;
 class Touch;
 }  // namespace fz
 
-constexpr int BOARD_ROWS = 100;
-constexpr int BOARD_COLS = 11;
+constexpr int BOARD_ROWS = board::kRows;
+constexpr int BOARD_COLS = board::kCols;
 
 // Stored and compared as numbers; 2 and 4 are deliberately unused.
 enum GameState {

@@ -77,7 +77,8 @@ fz::Button* findCloseButton(fz::Node* node) {
 
 class Session {
 public:
-    Session(fz::headless::Runtime& runtime, bool record) : runtime_(runtime), record_(record) {}
+    Session(fz::headless::Runtime& runtime, const PlayRequest& request)
+        : runtime_(runtime), record_(request.record), afterFrame_(request.afterFrame) {}
 
     int frames() const { return frames_; }
     const std::string& script() const { return script_; }
@@ -86,6 +87,7 @@ public:
         for (int i = 0; i < count; ++i) {
             runtime_.step();
             ++frames_;
+            if (afterFrame_) afterFrame_();
         }
     }
 
@@ -105,6 +107,7 @@ private:
 
     fz::headless::Runtime& runtime_;
     bool record_;
+    const std::function<void()>& afterFrame_;
     int frames_ = 0;
     std::string script_;
 };
@@ -128,7 +131,7 @@ public:
             if (resultShown()) return;
             if (fz::Node* popup = popupOverPlay()) {
                 handlePopup(popup);
-            } else if (readyToAim(playLayer)) {
+            } else if (readyToAim(playLayer) && (!request_.waitForFalls || playLayer->fallingCount == 0)) {
                 if (request_.beforeShot) request_.beforeShot();
                 shoot(report);
                 continue;
@@ -167,6 +170,7 @@ private:
             if (!readyToAim(playLayer)) return;
             plan = planner_.plan(*layer, false);
         }
+        if (request_.onShot) request_.onShot(plan);
         int shotsBefore = layer->shotCount;
         session_.down(plan.touch);
         session_.move(plan.touch);
@@ -284,7 +288,7 @@ PlayReport Bot::play(const PlayRequest& request) {
         // Nothing is looked at: frames only advance the game.
         fz::Director::getInstance()->setDrawing(false);
 
-        Session session(*runtime_, request.record);
+        Session session(*runtime_, request);
         Player player(request, session);
         player.play(report);
         if (request.record && !report.gaveUp) session.step(kFramesAfterResult);

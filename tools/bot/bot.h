@@ -18,6 +18,8 @@ class Runtime;
 
 namespace bot {
 
+struct ShotPlan;
+
 enum class Policy { BEST, HUMAN, RANDOM };
 
 bool parsePolicy(const std::string& name, Policy& out);
@@ -34,6 +36,12 @@ struct PlayRequest {
     bool record = false;            // keep the touches as an input script
     // Called whenever the bot is about to aim, i.e. after every settled shot.
     std::function<void()> beforeShot;
+    // Called with the plan of each shot right before it is aimed and fired.
+    std::function<void(const ShotPlan&)> onShot;
+    // Called after every frame the bot runs.
+    std::function<void()> afterFrame;
+    // Aim only once every falling bubble has landed.
+    bool waitForFalls = false;
 };
 
 struct PlayReport {

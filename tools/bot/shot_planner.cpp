@@ -111,7 +111,7 @@ void ShotPlanner::collectShotChoices(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, boo
                 return f.type == type && f.landing == l;
             });
             if (same == choices_.end()) {
-                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol);
+                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol, kScoreCoarsely);
                 choices_.push_back({angle, option == 1, type, l, end - i, value(o, board_.candiesLeft())});
             } else if (end - i > same->width) {
                 same->angle = angle;
@@ -133,7 +133,12 @@ ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiti
 void ShotPlanner::predictLanding(ShotPlan& plan) {
     aim::tracePath(board_, startBar_, layer_->bar->convertToNodeSpace(plan.touch), path_);
     plan.aims = !path_.points.empty();
-    if (plan.aims) plan.landing = path_.points.back().point;
+    if (!plan.aims) return;
+    plan.landing = path_.points.back().point;
+    int row = 0;
+    int col = 0;
+    BubbleManager::cellIndexOfPosition(plan.landing, row, col);
+    plan.expected = board_.predict(layer_->readyBubble->getBType(), row, col, path_.hitRow, path_.hitCol, false);
 }
 
 ShotPlan ShotPlanner::plan(const PlayLayer& layer, bool allowSwap) {
