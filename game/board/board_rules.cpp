@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/bubble_manager.h"
+#include "board/row_col.h"
+
 namespace board {
 
 namespace {
@@ -252,6 +255,29 @@ void ringArea(Cell centre, int radius, const Window& window, CellList& area) {
     }
 }
 
+void glassOnPath(const KindGrid& kinds, const fz::Vec2* points, int count, CellList& glass) {
+    static thread_local KindGrid left;
+    std::memcpy(left, kinds, sizeof left);
+    auto burstGlass = [&](int row, int col) {
+        if (!onGrid(row, col) || left[row][col] != BUBBLE_TRANSPARENT) return;
+        left[row][col] = BUBBLE_NONE;
+        glass.push(row, col);
+    };
+    for (int i = 0; i < count; ++i) {
+        int row = 0;
+        int col = 0;
+        BubbleManager::cellIndexOfPosition(points[i], row, col);
+        if (i + 1 < count && onGrid(row, col))
+            for (const Cell& next : neighboursOf(row, col)) {
+                if (left[next.row][next.col] != BUBBLE_TRANSPARENT) continue;
+                RowCol centre(next.row, next.col);
+                if (BubbleManager::getPostionByRowCol(&centre).distance(points[i]) <= kGlassReach)
+                    burstGlass(next.row, next.col);
+            }
+        burstGlass(row, col);
+    }
+}
+
 ShotRule ruleForShot(int hitKind, int shotKind) {
     switch (hitKind) {
         case BUBBLE_LIGHTING: return ShotRule::HIT_LIGHTNING;
@@ -275,6 +301,11 @@ void settleShot(KindGrid& kinds, const ShotOnBoard& shot, ShotResult& result) {
     result.dropped.clear();
     result.group.clear();
     result.stuck = false;
+    bool glassBurst = false;
+    if (shot.glass) {
+        burstArea(kinds, *shot.glass, result.burst);
+        glassBurst = !shot.glass->empty();
+    }
     Cell hit = shot.hit;
     // A shot that ends in a special's cell sets that special off, whatever
     // bubble the path met first.
@@ -282,7 +313,7 @@ void settleShot(KindGrid& kinds, const ShotOnBoard& shot, ShotResult& result) {
         hit = shot.landing;
     const int hitKind = hit.row >= 0 && onGrid(hit.row, hit.col) ? kinds[hit.row][hit.col] : static_cast<int>(BUBBLE_NONE);
     result.rule = ruleForShot(hitKind, shot.shot);
-    if (settleOnBoard(kinds, shot, hit, hitKind, result)) dropUnlinked(kinds, result.dropped);
+    if (settleOnBoard(kinds, shot, hit, hitKind, result) || glassBurst) dropUnlinked(kinds, result.dropped);
 }
 
 }  // namespace board

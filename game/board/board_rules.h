@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board_facts.h"
+#include "fz/types.h"
 
 namespace board {
 
@@ -78,6 +79,15 @@ void fireArea(Cell cell, int highestRow, CellList& area);
 void ringArea(Cell centre, int radius, const Window& window, CellList& area);
 constexpr int kBombRadius = 2;
 
+// ---- glass on the shot's way ----
+// A transparent bubble bursts as the shot passes this close to its centre.
+constexpr float kGlassReach = 45.75f;
+// The glass the flight along `points` (in board space) bursts before the
+// shot settles, in the order it bursts: at every point but the last the
+// glass beside the point's cell within reach and the point's own cell, at
+// the last only the point's own cell.
+void glassOnPath(const KindGrid& kinds, const fz::Vec2* points, int count, CellList& glass);
+
 // ---- a settled shot ----
 // What the shot does to the board, decided by what it hit and what it is.
 enum class ShotRule {
@@ -102,6 +112,9 @@ struct ShotOnBoard {
     // its blast covers and dropping what then hangs loose. The bot's planner
     // scores shots this way; the game never settles coarsely.
     bool coarse = false;
+    // Glass the flight burst first (glassOnPath); null for none. Once glass
+    // has burst, what hangs loose falls even when the shot bursts nothing.
+    const CellList* glass = nullptr;
 };
 
 struct ShotResult {

@@ -15,8 +15,7 @@
 
 namespace {
 
-// Transparent bubbles this close to a path point burst as the shot passes.
-constexpr float kTransparentReach = 45.75f;
+constexpr float kTransparentReach = board::kGlassReach;
 constexpr float kBurstDelay = 0.02f;
 // A settled board whose lowest row is beyond this has grown too far down.
 constexpr int kLowestAllowedRow = 89;

@@ -5,6 +5,7 @@
 
 #include "board/board_rules.h"
 #include "board/bubble.h"
+#include "board/bubble_manager.h"
 #include "play/play_layer.h"
 
 namespace bot {
@@ -48,6 +49,22 @@ void BoardModel::copyFrom(const PlayLayer& layer) {
 }
 
 ShotOutcome BoardModel::predict(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol, bool coarse) const {
+    return settle(shot, row, col, hitRow, hitCol, coarse, nullptr);
+}
+
+ShotOutcome BoardModel::predictFlight(BUBBLE_TYPE shot, const fz::Vec2* points, int count, int hitRow,
+                                      int hitCol) const {
+    static thread_local board::CellList glass;
+    glass.clear();
+    board::glassOnPath(kinds_, points, count, glass);
+    int row = 0;
+    int col = 0;
+    BubbleManager::cellIndexOfPosition(points[count - 1], row, col);
+    return settle(shot, row, col, hitRow, hitCol, false, &glass);
+}
+
+ShotOutcome BoardModel::settle(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol, bool coarse,
+                               const board::CellList* glass) const {
     static thread_local Scratch s;
     std::memcpy(s.kinds, kinds_, sizeof s.kinds);
     board::ShotOnBoard onBoard;
@@ -56,6 +73,7 @@ ShotOutcome BoardModel::predict(BUBBLE_TYPE shot, int row, int col, int hitRow, 
     onBoard.hit = {hitRow, hitCol};
     onBoard.window = {highestRow_, lowestRow_};
     onBoard.coarse = coarse;
+    onBoard.glass = glass;
     board::settleShot(s.kinds, onBoard, s.result);
 
     ShotOutcome outcome;

@@ -57,8 +57,13 @@ public:
     // (hitRow, hitCol), or into the top when hitRow < 0; coarse as the
     // planner scores it (board::ShotOnBoard::coarse), or as the game settles.
     ShotOutcome predict(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol, bool coarse) const;
+    // The same, after a flight along `points` that bursts the glass it passes.
+    ShotOutcome predictFlight(BUBBLE_TYPE shot, const fz::Vec2* points, int count, int hitRow, int hitCol) const;
 
 private:
+    ShotOutcome settle(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol, bool coarse,
+                       const board::CellList* glass) const;
+
     CellState cells_[kRows][kCols];
     std::uint8_t kinds_[kRows][kCols] = {};
     bool candyAt_[kRows][kCols] = {};

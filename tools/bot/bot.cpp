@@ -131,7 +131,7 @@ public:
             if (resultShown()) return;
             if (fz::Node* popup = popupOverPlay()) {
                 handlePopup(popup);
-            } else if (readyToAim(playLayer) && (!request_.waitForFalls || playLayer->fallingCount == 0)) {
+            } else if (readyToAim(playLayer) && (!request_.holdFire || !request_.holdFire())) {
                 if (request_.beforeShot) request_.beforeShot();
                 shoot(report);
                 continue;

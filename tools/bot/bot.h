@@ -40,8 +40,8 @@ struct PlayRequest {
     std::function<void(const ShotPlan&)> onShot;
     // Called after every frame the bot runs.
     std::function<void()> afterFrame;
-    // Aim only once every falling bubble has landed.
-    bool waitForFalls = false;
+    // While this says so, the bot waits with its next shot.
+    std::function<bool()> holdFire;
 };
 
 struct PlayReport {

@@ -135,10 +135,10 @@ void ShotPlanner::predictLanding(ShotPlan& plan) {
     plan.aims = !path_.points.empty();
     if (!plan.aims) return;
     plan.landing = path_.points.back().point;
-    int row = 0;
-    int col = 0;
-    BubbleManager::cellIndexOfPosition(plan.landing, row, col);
-    plan.expected = board_.predict(layer_->readyBubble->getBType(), row, col, path_.hitRow, path_.hitCol, false);
+    std::vector<fz::Vec2> points;
+    for (const aim::PathPoint& p : path_.points) points.push_back(p.point);
+    plan.expected = board_.predictFlight(layer_->readyBubble->getBType(), points.data(), static_cast<int>(points.size()),
+                                         path_.hitRow, path_.hitCol);
 }
 
 ShotPlan ShotPlanner::plan(const PlayLayer& layer, bool allowSwap) {
