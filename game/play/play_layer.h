@@ -63,6 +63,9 @@ public:
     void leaveUnplayableLevel();
 
     // ---- aiming ----
+    // The board is at rest with a bubble in the cannon: a touch may aim,
+    // swap or fire. Every touch handler asks this, and so does the bot.
+    bool acceptsAim() const;
     bool onTouchBegan(fz::Touch* touch, fz::Event* event) override;
     void onTouchMoved(fz::Touch* touch, fz::Event* event) override;
     bool isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint);

@@ -317,7 +317,7 @@ void PlayLayer::onTouchEnded(fz::Touch*, fz::Event*) {
         isIntroTouch = false;
         return;
     }
-    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 || shotCount <= 0) return;
+    if (!acceptsAim() || shotCount <= 0) return;
     if (isSwapTouch) {
         swapeBubble();
         return;

@@ -116,7 +116,7 @@ DataManager* DataManager::getInstance() {
     return share;
 }
 
-void DataManager::resetForTests() {
+void DataManager::unload() {
     if (share) share->release();
     share = nullptr;
 }

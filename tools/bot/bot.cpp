@@ -24,6 +24,7 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/launch_options.h"
+#include "shell/run_state.h"
 #include "shot_planner.h"
 #include "written_point.h"
 
@@ -39,13 +40,6 @@ constexpr int kPopupSettleFrames = 45;
 constexpr int kPopupRetryFrames = 60;
 // Frames the finger rests between the press and the release of a shot.
 constexpr int kReleaseFrames = 1;
-
-// The shared globals as a fresh program starts with them.
-void resetGameGlobals() {
-    resetGlobalsToStart();
-    launchOptions() = LaunchOptions();
-    clearLevelResult();
-}
 
 fz::Scene* runningScene() { return fz::Director::getInstance()->getRunningScene(); }
 
@@ -112,10 +106,10 @@ private:
     std::string script_;
 };
 
+// The game takes an aim, and the bubble in the cannon sits where the
+// planner traces from (a swap or the move up from the waiter has ended).
 bool readyToAim(const PlayLayer* layer) {
-    return layer && layer->state == GAME_AIMING && !layer->isBarMoving && layer->readyBubble &&
-           layer->collisionEffectCount == 0 && layer->swapCount == 0 &&
-           layer->readyBubble->getNumberOfRunningActions() == 0;
+    return layer && layer->acceptsAim() && layer->swapCount == 0 && layer->readyBubble->getNumberOfRunningActions() == 0;
 }
 
 fz::Vec2 worldOf(const fz::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
@@ -274,8 +268,7 @@ Bot::~Bot() {
 PlayReport Bot::play(const PlayRequest& request) {
     PlayReport report;
     fz::LogSink previousSink = fz::setLogSink([&report](const std::string& line) { report.log.push_back(line); });
-    resetGameGlobals();
-    DataManager::resetForTests();
+    RunState::reset();
     startAfresh(*runtime_, request);
     {
         // The desktop program seeds right before the game's start call; no
@@ -298,9 +291,7 @@ PlayReport Bot::play(const PlayRequest& request) {
         fz::Director::getInstance()->end();
         runtime_->step();
     }
-    DataManager::resetForTests();
-    Number::destroyInstance();
-    resetGameGlobals();
+    RunState::reset();
     fz::setLogSink(previousSink);
     return report;
 }
