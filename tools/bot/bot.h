@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "play/level_result.h"
+#include "policy.h"
 
 namespace fz::headless {
 class Runtime;
@@ -19,11 +20,6 @@ class Runtime;
 namespace bot {
 
 struct ShotPlan;
-
-enum class Policy { BEST, HUMAN, RANDOM };
-
-bool parsePolicy(const std::string& name, Policy& out);
-const char* policyName(Policy policy);
 
 struct PlayRequest {
     std::string levelText;  // the decoded level text

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board_model.h"
-#include "bot.h"
+#include "policy.h"
 #include "fz/types.h"
 #include "play/aim_path.h"
 
