@@ -16,7 +16,7 @@
 #include "play/level_text.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ bool EditLayer::init() {
     director->setDisplayStats(false);
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
-    LevelFirstScene::preLoadSource();
+    router::preloadSeasonPictures();
     PlayLayer::preLoad();
 
     addScenery();
@@ -383,7 +383,7 @@ void EditLayer::play() {
     // The level files are packaged and the editor saves beside them, so the
     // board just saved is handed to play directly.
     fz::Director::getInstance()->replaceScene(
-        fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createSceneWithLevelText(levelText())));
+        fz::TransitionSlideInL::create(kTransitionTime, router::playSceneWithLevelText(levelText())));
 }
 
 void EditLayer::previousLevel() {

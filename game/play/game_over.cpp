@@ -14,9 +14,8 @@
 
 #include "globals.h"
 #include "play/play_layer.h"
-#include "props/shopping_scene.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -71,6 +70,7 @@ GameOver::~GameOver() {
 
 bool GameOver::init() {
     if (!fz::Layer::init()) return false;
+    setName(kResultScreenName);
     fz::LayerColor* shade = addShade();
     addPanel(shade);
     addPanelText(fz::stringFormat("%d", current_game_level + 1), 55, 100, 302);
@@ -205,7 +205,7 @@ void GameOver::leaveForShop(bool nextLevel) {
         current_game_level += 1;
         DataManager::getInstance()->setCurrentLevel(current_game_level);
     }
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, ShoppingScene::createScene()));
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, router::shopScene()));
 }
 
 void GameOver::leaveForLevelList() {
@@ -215,7 +215,7 @@ void GameOver::leaveForLevelList() {
     clearBoardNode();
     game_first_level = current_game_level / LEVELS_PER_SEASON;
     game_second_level = current_game_level % LEVELS_PER_SEASON;
-    fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::levelsScene());
 }
 
 void GameOver::increamentRewards(float) {

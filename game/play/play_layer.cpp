@@ -21,9 +21,8 @@
 #include "numbers/number.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
-#include "props/pop_manager.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -239,7 +238,7 @@ void PlayLayer::addHeader() {
     pause->addTouchEventListener([](fz::Ref*, fz::Button::TouchEventType type) {
         if (type != fz::Button::TouchEventType::ENDED || playLayer->levelDecided) return;
         playClick();
-        PopManager::pauseGame();
+        router::openPauseMenu();
     });
     header->addChild(pause);
 }
@@ -281,7 +280,7 @@ void PlayLayer::scheduleTipAfterPreload() {
     runAction(fz::Sequence::create(fz::DelayTime::create(0.2f), fz::CallFunc::create([this] {
                                        if (!hasPreLoadPlayScence)
                                            schedule([this](float) { preloadNextPart(); }, "preload");
-                                       PopManager::showTip(current_game_level + 1);
+                                       router::openLevelTip(current_game_level + 1);
                                    })));
 }
 
@@ -367,7 +366,7 @@ bool PlayLayer::initBoard() {
 // still under way: the way back waits for the next frame.
 void PlayLayer::leaveUnplayableLevel() {
     levelDecided = true;
-    scheduleOnce([](float) { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); }, 0.0f,
+    scheduleOnce([](float) { fz::Director::getInstance()->replaceScene(router::levelsScene()); }, 0.0f,
                  "leaveUnplayableLevel");
 }
 

@@ -7,11 +7,10 @@
 #include "fz/texture.h"
 #include "fz/types.h"
 #include "globals.h"
-#include "play/play_layer.h"
 #include "props/pop_manager.h"
 #include "props/prop.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -153,7 +152,7 @@ void ShoppingScene::updateButton() {
 void ShoppingScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     fz::Vec2 p = convertToNodeSpace(touch->getLocation());
     if (backSprite->getBoundingBox().containsPoint(p)) {
-        fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::levelsScene());
         playClick();
     } else if (playSprite->getBoundingBox().containsPoint(p)) {
         startPlay();
@@ -166,7 +165,7 @@ void ShoppingScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
 void ShoppingScene::startPlay() {
     playSprite->runAction(fz::Sequence::create(
         fz::ScaleTo::create(0.2f, 1.1f), fz::ScaleTo::create(0.1f, 1.0f),
-        fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(PlayLayer::createScene()); })));
+        fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(router::playScene()); })));
 }
 
 bool ShoppingScene::buyRowAt(const fz::Vec2& worldPoint) {

@@ -10,9 +10,8 @@
 #include "fz/texture.h"
 #include "globals.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
 #include "shell/page_swipe.h"
-#include "shell/start_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ void LevelFirstScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
     if (backButton->getBoundingBox().containsPoint(location)) {
         playClick();
-        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::titleScene());
         return;
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
@@ -154,7 +153,7 @@ void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
         fz::Sprite* button = seasonButtons[season];
         if (!button->getBoundingBox().containsPoint(onStrip) || season > unlockedSeason) continue;
         playClick();
-        bounceThen(button, [] { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); });
+        bounceThen(button, [] { fz::Director::getInstance()->replaceScene(router::levelsScene()); });
         return;
     }
 }

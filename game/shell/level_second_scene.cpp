@@ -8,10 +8,9 @@
 #include "fz/log.h"
 #include "globals.h"
 #include "numbers/number.h"
-#include "props/shopping_scene.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
 #include "shell/page_swipe.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ void LevelSecondScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
     if (backButton->getBoundingBox().containsPoint(location)) {
         playClick();
-        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::seasonsScene());
         return;
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
@@ -162,7 +161,7 @@ void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
         bounceThen(button, [level] {
             current_game_level = level;
             DataManager::getInstance()->setCurrentLevel(level);
-            fz::Director::getInstance()->replaceScene(ShoppingScene::createScene());
+            fz::Director::getInstance()->replaceScene(router::shopScene());
         });
         return;
     }

@@ -8,8 +8,8 @@
 #include "globals.h"
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
 #include "shell/switches.h"
+#include "shell/router.h"
 
 fz::Scene* StartScene::createScene() {
     fz::Scene* scene = fz::Scene::create();
@@ -89,5 +89,5 @@ void StartScene::showHelp(fz::Button*) {
 
 void StartScene::startGame(fz::Button*) {
     playClick();
-    fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::seasonsScene());
 }
