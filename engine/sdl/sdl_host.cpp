@@ -118,9 +118,10 @@ public:
     int run(const std::function<void()>& startCall, const std::function<void()>& atEnd) {
         SdlLibraries libraries;
         if (!libraries.start(options_.renderer)) return kExitFailure;
-        audio_.open();
         installPlatform();
         setUpFiles();
+        if (!lockDataFolder()) return kExitFailure;
+        audio_.open();
         int result = launch(startCall) ? loop() : kExitFailure;
         if (atEnd) atEnd();
         if (!writeRecording() && result == kExitOk) result = kExitFailure;
@@ -154,6 +155,15 @@ private:
         files.setResourceRoot(base.empty() ? "./" : base);
         if (!options_.resDir.empty()) files.setSearchPathAlias("res", withSlash(options_.resDir));
         files.setWritablePath(Platform::get().writablePath);
+    }
+
+    // Two games on one data folder would each write their whole progress
+    // over the other's.
+    bool lockDataFolder() {
+        std::string problem;
+        if (FileUtils::getInstance().lockWritableDirectory(problem)) return true;
+        std::fprintf(stderr, "fizzlepop: %s; only one game can use it at a time\n", problem.c_str());
+        return false;
     }
 
     Size openWindow(const std::string& title, const Size& requested) {

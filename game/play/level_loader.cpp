@@ -55,9 +55,10 @@ std::string packagedPath(const std::string& name) {
 
 void keepOverrideAside(int levelIndex, const std::string& path, const std::string& problem) {
     std::string kept = path + ".damaged";
-    std::remove(kept.c_str());
+    fz::FileUtils& files = fz::FileUtils::getInstance();
     int number = levelIndex + 1;
-    if (fz::FileUtils::getInstance().renameFile(path, kept)) {
+    // Neither step follows a link: a linked levelsout is refused.
+    if (files.removeFile(kept) && files.renameFile(path, kept)) {
         fz::log("level %d: levelsout/%d.b in the save folder %s; kept it as levelsout/%d.b.damaged and playing "
                 "the packaged level",
                 number, number, problem.c_str(), number);

@@ -78,18 +78,32 @@ void burstTransparentsNear(PlayLayer* layer, RowCol* cell, const fz::Vec2& point
     }
 }
 
-// A landing cell the shot may settle in: empty, or holding a bubble the shot
-// takes over (a transparent one) or sets off (a special one).
+// A landing cell the shot may settle in: on the board and empty, or holding
+// a bubble the shot takes over (a transparent one) or sets off (a special one).
 bool givesWay(PlayLayer* layer, const RowCol* cell) {
+    if (!BubbleManager::isValidPos(cell->row, cell->col)) return false;
     Bubble* bubble = bubbleAt(layer, cell);
     return !bubble || bubble->getBType() == BUBBLE_TRANSPARENT || isSpecialTarget(bubble->getBType());
+}
+
+// The cell under the shot, taken in the board's last row when the shot came
+// to rest below it (a column filled down to that row). The caller gets a
+// reference.
+RowCol* cellUnder(const fz::Vec2& at) {
+    RowCol* under = BubbleManager::getRowColByPostion(at);
+    if (under->row < BOARD_ROWS) return under;
+    under->release();
+    RowCol* lastRow = RowCol::create(BOARD_ROWS - 1, 0);
+    fz::Vec2 raised(at.x, BubbleManager::getPostionByRowCol(lastRow).y);
+    lastRow->release();
+    return BubbleManager::getRowColByPostion(raised);
 }
 
 // The cell under the shot, or, when a bubble that gives no way holds it (one
 // that appeared while the shot flew), the free neighbour nearest the shot.
 // The caller gets a reference.
 RowCol* landingCell(PlayLayer* layer, const fz::Vec2& at) {
-    RowCol* under = BubbleManager::getRowColByPostion(at);
+    RowCol* under = cellUnder(at);
     if (givesWay(layer, under)) return under;
     RowCol* nearest = nullptr;
     float nearestDistance = 0.0f;

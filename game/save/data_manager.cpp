@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -65,14 +64,24 @@ void exchangeCharacters(std::string& s) {
     for (int k = 0; k <= n / 2 - 3; ++k) std::swap(s[k], s[n - 4 - k]);
 }
 
-bool hasMemberOfType(const rapidjson::Value& object, const char* key, rapidjson::Type type) {
-    auto it = object.FindMember(key);
-    return it != object.MemberEnd() && it->value.GetType() == type;
+// Numbers beyond an int (a file edited by hand) are read at the ends of
+// the range, as the store holds them.
+bool intoIntRange(rapidjson::Value& value) {
+    if (value.IsInt()) return true;
+    if (value.IsInt64()) {
+        value.SetInt(value.GetInt64() < 0 ? INT_MIN : INT_MAX);
+        return true;
+    }
+    if (value.IsUint64()) {
+        value.SetInt(INT_MAX);
+        return true;
+    }
+    return false;
 }
 
-bool hasIntMember(const rapidjson::Value& object, const char* key) {
+bool hasIntMember(rapidjson::Value& object, const char* key) {
     auto it = object.FindMember(key);
-    return it != object.MemberEnd() && it->value.IsInt();
+    return it != object.MemberEnd() && intoIntRange(it->value);
 }
 
 bool hasBoolMember(const rapidjson::Value& object, const char* key) {
@@ -80,32 +89,68 @@ bool hasBoolMember(const rapidjson::Value& object, const char* key) {
     return it != object.MemberEnd() && it->value.IsBool();
 }
 
-bool isLevelDocument(const rapidjson::Value& doc) {
+bool hasCoinsMember(const rapidjson::Value& object) {
+    auto it = object.FindMember("coins");
+    int coins = 0;
+    return it != object.MemberEnd() && it->value.IsString() &&
+           DataManager::readCoinsText(DataManager::decodeData(it->value.GetString()), coins);
+}
+
+bool isLevelDocument(rapidjson::Value& doc) {
     if (!doc.IsArray() || doc.Size() != LEVELS_PER_SEASON) return false;
-    for (const rapidjson::Value& record : doc.GetArray()) {
+    for (rapidjson::Value& record : doc.GetArray()) {
         if (!record.IsObject() || !hasIntMember(record, "st") || !hasIntMember(record, "sc")) return false;
     }
     return true;
 }
 
-bool isSettingsDocument(const rapidjson::Value& doc) {
-    return doc.IsObject() && hasMemberOfType(doc, "coins", rapidjson::kStringType) &&
-           hasIntMember(doc, "current_level") && hasIntMember(doc, "best_level") && hasBoolMember(doc, "sound") &&
-           hasBoolMember(doc, "music");
+bool isSettingsDocument(rapidjson::Value& doc) {
+    return doc.IsObject() && hasCoinsMember(doc) && hasIntMember(doc, "current_level") &&
+           hasIntMember(doc, "best_level") && hasBoolMember(doc, "sound") && hasBoolMember(doc, "music");
 }
 
-bool hasExpectedShape(int season, const rapidjson::Value& doc) {
+bool hasExpectedShape(int season, rapidjson::Value& doc) {
     return season == SETTINGS_FILE ? isSettingsDocument(doc) : isLevelDocument(doc);
 }
 
+// The writer recurses, so it only ever gets the shallow documents of the
+// store; empty for anything else.
 std::string compactJson(const rapidjson::Value& value) {
+    if (jsonNestsDeeperThan(value, SEASON_FILE_NESTING)) return std::string();
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// Files this store writes, and so whose temporaries are ours.
+bool isOurFileName(const std::string& name) {
+    if (name == "import.pending") return true;
+    for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
+        if (name == seasonFileName(season) || name == seasonFileName(season) + ".import") return true;
+    }
+    // The editor's level texts, "N.b".
+    std::size_t digits = name.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string::npos && name.substr(digits) == ".b";
+}
+
 }  // namespace
+
+bool jsonNestsDeeperThan(const rapidjson::Value& root, int limit) {
+    std::vector<std::pair<const rapidjson::Value*, int>> open{{&root, 0}};
+    while (!open.empty()) {
+        auto [value, depth] = open.back();
+        open.pop_back();
+        if (!value->IsArray() && !value->IsObject()) continue;
+        if (depth + 1 > limit) return true;
+        if (value->IsArray()) {
+            for (const rapidjson::Value& element : value->GetArray()) open.emplace_back(&element, depth + 1);
+        } else {
+            for (const auto& member : value->GetObject()) open.emplace_back(&member.value, depth + 1);
+        }
+    }
+    return false;
+}
 
 DataManager* DataManager::getInstance() {
     if (!share) {
@@ -128,29 +173,65 @@ void DataManager::setReadOnly(bool readOnly) { readOnlyStore = readOnly; }
 void DataManager::loadData() {
     putWritablePathFirst();
     damaged.clear();
-    if (!readOnly) save_set::finishInterrupted(fz::FileUtils::getInstance().getWritablePath(), seasonFileNames());
+    changeFinished = true;
+    if (!readOnly) {
+        removeStrayTemporaries();
+        keepNonFilesAside();
+        std::string problem;
+        changeFinished = save_set::finishInterrupted(fz::FileUtils::getInstance().getWritablePath(),
+                                                     seasonFileNames(), problem);
+        if (!changeFinished) {
+            fz::log("the last change of the save files could not be finished (%s); reading it from its staged files",
+                    problem.c_str());
+            reportSaveProblem(problem);
+        }
+    }
     for (int season = 0; season < SEASON_FILE_COUNT; ++season) loadSeason(season);
+}
+
+// Temporaries of writes killed before their rename; only while this program
+// holds the folder's lock, so that no other one is still writing them.
+void DataManager::removeStrayTemporaries() {
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    if (!files.holdsWritableLock()) return;
+    int removed = files.removeStrayTemporaries(files.getWritablePath(), isOurFileName);
+    if (removed > 0) fz::log("removed %d temporary save file(s) left by an interrupted write", removed);
+}
+
+// A folder, FIFO, socket or link where a season file should be would block
+// every later save of that file: it goes aside like a damaged file.
+void DataManager::keepNonFilesAside() {
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
+        std::string path = seasonPath(season);
+        if (!files.exists(path) || files.isPlainFile(path)) continue;
+        keepDamagedFileAside(season, files.isLink(path) ? "is a link" : files.readRegularFile(path, 0).problem);
+    }
 }
 
 void DataManager::loadSeason(int season) {
     seasonDirty[season] = false;
     const std::string& folder = fz::FileUtils::getInstance().getWritablePath();
-    std::string path = readOnly ? save_set::currentPathOf(folder, seasonFileName(season)) : seasonPath(season);
-    std::string text = withoutSurroundingSpace(fz::FileUtils::getInstance().getStringFromFile(path));
+    bool staged = readOnly || !changeFinished;
+    std::string path = staged ? save_set::currentPathOf(folder, seasonFileName(season)) : seasonPath(season);
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, SEASON_FILE_LIMIT);
+    if (read.outcome == fz::ReadOutcome::TOO_LARGE) return keepDamagedFileAside(season, "is over 1 MB");
+    if (read.outcome != fz::ReadOutcome::OK && read.outcome != fz::ReadOutcome::MISSING)
+        return keepDamagedFileAside(season, read.problem);
+    std::string text = withoutSurroundingSpace(read.content);
     if (text.empty()) {
         setSeasonDefaults(season);
         return;
     }
-    if (text.size() > SEASON_FILE_LIMIT) return keepDamagedFileAside(season, "is over 1 MB");
     std::string json = decodeData(text);
     if (json.empty()) return keepDamagedFileAside(season, "does not unscramble");
     rapidjson::Document& doc = seasonDocs[season];
     // Iterative: deep nesting in a damaged file must not exhaust the stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError()) return keepDamagedFileAside(season, "is not valid JSON");
+    if (jsonNestsDeeperThan(doc, SEASON_FILE_NESTING)) return keepDamagedFileAside(season, "is nested too deeply");
     if (!hasExpectedShape(season, doc)) return keepDamagedFileAside(season, "has an unexpected layout");
 }
-
 void DataManager::setSeasonDefaults(int season) {
     rapidjson::Document& doc = seasonDocs[season];
     rapidjson::Document::AllocatorType& pool = doc.GetAllocator();
@@ -174,56 +255,88 @@ void DataManager::setSeasonDefaults(int season) {
 
 // The player's file is never destroyed without trace: it moves beside its
 // old name before the defaults take its place in memory.
-void DataManager::keepDamagedFileAside(int season, const char* reason) {
+void DataManager::keepDamagedFileAside(int season, const std::string& reason) {
+    fz::FileUtils& files = fz::FileUtils::getInstance();
     std::string path = seasonPath(season);
-    std::string keptPath = path + ".damaged";
     std::string name = seasonFileName(season);
+    setSeasonDefaults(season);
+    if (std::find(damaged.begin(), damaged.end(), name) != damaged.end()) return;
     damaged.push_back(name);
     if (readOnly) {
-        fz::log("save file %s %s; left it where it is", name.c_str(), reason);
-        setSeasonDefaults(season);
+        fz::log("save file %s %s; left it where it is", name.c_str(), reason.c_str());
         return;
     }
-    std::remove(keptPath.c_str());
-    if (fz::FileUtils::getInstance().renameFile(path, keptPath)) {
-        fz::log("save file %s %s; kept it as %s.damaged and using its defaults", name.c_str(), reason, name.c_str());
-    } else {
-        fz::log("save file %s %s and could not be kept aside; using its defaults", name.c_str(), reason);
+    if (files.removeFile(path + ".damaged") && files.renameFile(path, path + ".damaged")) {
+        fz::log("save file %s %s; kept it as %s.damaged and using its defaults", name.c_str(), reason.c_str(),
+                name.c_str());
+        return;
     }
-    setSeasonDefaults(season);
+    fz::log("save file %s %s and could not be kept aside (%s); using its defaults", name.c_str(), reason.c_str(),
+            files.lastProblem().c_str());
+    if (!files.isPlainFile(path) && files.exists(path))
+        reportSaveProblem(name + " " + reason + " and cannot be moved aside");
 }
 
 bool DataManager::saveData() {
     if (readOnly) return false;
-    bool allWritten = true;
-    for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
-        if (seasonDirty[season] && !writeSeason(season)) allWritten = false;
+    std::string problem;
+    if (writeChangedFiles(problem)) {
+        problemTold = false;
+        return true;
     }
-    return allWritten;
+    fz::log("could not write the save files (%s); they will be tried again at the next save", problem.c_str());
+    reportSaveProblem(problem);
+    return false;
 }
 
-bool DataManager::saveDataTogether() {
-    if (readOnly) return false;
+bool DataManager::writeChangedFiles(std::string& problem) {
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    const std::string& folder = files.getWritablePath();
     std::vector<save_set::NamedText> changed;
+    int onlySeason = -1;
     for (int season = 0; season < SEASON_FILE_COUNT; ++season) {
-        if (seasonDirty[season]) changed.emplace_back(seasonFileName(season), seasonText(season));
+        if (!seasonDirty[season]) continue;
+        std::string text = seasonText(season);
+        if (text.empty()) {
+            problem = seasonFileName(season) + ": the document cannot be written";
+            return false;
+        }
+        changed.emplace_back(seasonFileName(season), text);
+        onlySeason = season;
     }
-    if (changed.empty()) return true;
-    if (save_set::writeTogether(fz::FileUtils::getInstance().getWritablePath(), changed)) return true;
-    fz::log("could not write the save files together; none of them was changed");
-    return false;
+    // An unfinished change goes first: a single rename must not overtake it.
+    if (!changeFinished) changeFinished = save_set::finishInterrupted(folder, seasonFileNames(), problem);
+    if (!changeFinished || changed.empty()) return changeFinished;
+    if (changed.size() == 1) {
+        if (files.writeStringToFile(changed[0].second, seasonPath(onlySeason))) return true;
+        problem = changed[0].first + ": " + files.lastProblem();
+        return false;
+    }
+    changeFinished = save_set::writeTogether(folder, changed, problem);
+    return changeFinished;
+}
+
+void DataManager::setSaveProblemListener(SaveProblemListener listener) {
+    saveProblemListener = std::move(listener);
+    if (saveProblemListener && !untoldProblem.empty()) {
+        saveProblemListener(untoldProblem);
+        untoldProblem.clear();
+    }
+}
+
+void DataManager::reportSaveProblem(const std::string& problem) {
+    if (problemTold) return;
+    problemTold = true;
+    if (saveProblemListener) {
+        saveProblemListener(problem);
+    } else {
+        untoldProblem = problem;
+    }
 }
 
 std::string DataManager::seasonText(int season) const {
-    return encodeData(compactJson(seasonDocs[season]).c_str());
-}
-
-bool DataManager::writeSeason(int season) {
-    std::string text = seasonText(season);
-    if (fz::FileUtils::getInstance().writeStringToFile(text, seasonPath(season))) return true;
-    fz::log("could not write save file %s; it will be tried again at the next save",
-            seasonFileName(season).c_str());
-    return false;
+    std::string json = compactJson(seasonDocs[season]);
+    return json.empty() ? json : encodeData(json.c_str());
 }
 
 // ---- member access ----
@@ -315,8 +428,22 @@ void DataManager::setMyCoins(int coins) {
 
 int DataManager::getMyCoins() {
     rapidjson::Value* value = setting("coins");
-    if (!value || !value->IsString()) return 0;
-    return std::atoi(decodeData(value->GetString()).c_str());
+    int coins = 0;
+    if (!value || !value->IsString() || !readCoinsText(decodeData(value->GetString()), coins)) return 0;
+    return coins;
+}
+
+bool DataManager::readCoinsText(const std::string& text, int& coins) {
+    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos) return false;
+    const bool negative = text[0] == '-';
+    long long value = 0;
+    for (; at < text.size(); ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) break;  // saturated either way
+    }
+    coins = static_cast<int>(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
+    return true;
 }
 
 void DataManager::addCoins(int delta) {
@@ -342,8 +469,9 @@ std::string DataManager::decodeData(std::string text) {
 // ---- level texts ----
 
 void DataManager::saveLevelData(int level, const char* text) {
-    std::string path = fz::FileUtils::getInstance().getWritablePath() + fz::stringFormat("%d.b", level + 1);
-    if (!fz::FileUtils::getInstance().writeStringToFile(encodeData(text), path)) fz::log("save file error.");
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    std::string path = files.getWritablePath() + fz::stringFormat("%d.b", level + 1);
+    if (!files.writeStringToFile(encodeData(text), path)) fz::log("save file error.");
 }
 
 std::string DataManager::getLevelData(int level) {

@@ -2,6 +2,7 @@
 // JSON documents that mirror the five season files of the writable directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,18 @@ constexpr int SEASON_FILE_COUNT = SEASON_COUNT + 1;
 constexpr int SETTINGS_FILE = SEASON_COUNT;
 // A season file longer than this is damaged: a full one is a few kilobytes.
 constexpr std::size_t SEASON_FILE_LIMIT = 1024 * 1024;
+// The store writes arrays of objects at most: anything nested deeper in a
+// season file was not written by it.
+constexpr int SEASON_FILE_NESTING = 2;
 
 // The store keeps any integer an import gave it (see docs/SAVES.md); the
 // screens show and navigate by these, which name a level that exists and a
 // star count that has a picture.
 inline int levelInRange(int level) { return level < 0 ? 0 : level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : level; }
+// Whether `root` holds arrays or objects more than `limit` levels deep
+// (found without recursion, however deep it goes).
+bool jsonNestsDeeperThan(const rapidjson::Value& root, int limit);
+
 inline int starsInRange(int stars) { return stars < 0 ? 0 : stars > MAX_LEVEL_STARS ? MAX_LEVEL_STARS : stars; }
 
 class DataManager : public fz::Ref {
@@ -41,14 +49,21 @@ public:
     static void setReadOnly(bool readOnly);
 
     void loadData();
-    // Writes every changed file. False when at least one could not be written
-    // (that file stays marked, so the next save tries again).
+    // Writes every changed file, all of them as one change: after a kill at
+    // any moment the next load finds either all the old files or all the
+    // new ones. False when they could not be written; they stay marked and
+    // in memory, so the next save tries again.
     bool saveData();
-    // Writes every changed file as one change: after a kill at any moment,
-    // the next load finds either all the old files or all the new ones.
-    bool saveDataTogether();
     // The season files found damaged by the load, by name.
     const std::vector<std::string>& damagedFiles() const { return damaged; }
+    // Told, with the reason in words, when progress cannot be saved: once,
+    // and again only after a save has succeeded meanwhile. A problem found
+    // before the listener was set is told when it is set.
+    using SaveProblemListener = std::function<void(const std::string& problem)>;
+    void setSaveProblemListener(SaveProblemListener listener);
+    // The decimal text of a balance, saturated at the ends of an int; false
+    // when the text is no whole number.
+    static bool readCoinsText(const std::string& text, int& coins);
 
     void setLevelStar(int level, int star);
     int getLevelStar(int level);
@@ -90,10 +105,19 @@ private:
     int getLevelMember(int level, const char* key);
     void loadSeason(int season);
     void setSeasonDefaults(int season);
-    void keepDamagedFileAside(int season, const char* reason);
-    bool writeSeason(int season);
+    void keepDamagedFileAside(int season, const std::string& reason);
+    void keepNonFilesAside();
+    void removeStrayTemporaries();
+    bool writeChangedFiles(std::string& problem);
     std::string seasonText(int season) const;
+    void reportSaveProblem(const std::string& problem);
 
     bool readOnly = false;
+    // False while a change of the save set could not be finished: reads
+    // then take its staged files.
+    bool changeFinished = true;
     std::vector<std::string> damaged;
+    SaveProblemListener saveProblemListener;
+    std::string untoldProblem;
+    bool problemTold = false;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-// An export is a few kilobytes.
-constexpr std::size_t PROGRESS_FILE_LIMIT = 1024 * 1024;
+// An export holds a list of objects in an object.
+constexpr int PROGRESS_FILE_NESTING = 3;
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
@@ -96,6 +96,10 @@ bool readProgress(const std::string& text, Progress& progress, std::string& erro
     if (doc.HasParseError()) {
         error = fz::stringFormat("not valid JSON (%s at byte %zu)", rapidjson::GetParseError_En(doc.GetParseError()),
                                  doc.GetErrorOffset());
+        return false;
+    }
+    if (jsonNestsDeeperThan(doc, PROGRESS_FILE_NESTING)) {
+        error = "it is nested deeper than an export ever is";
         return false;
     }
     if (!doc.IsObject()) {

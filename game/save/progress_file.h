@@ -2,11 +2,14 @@
 // another machine (see docs/SAVES.md for the format).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DataManager;
 
 constexpr int PROGRESS_FILE_VERSION = 1;
+// An export is a few kilobytes.
+constexpr std::size_t PROGRESS_FILE_LIMIT = 1024 * 1024;
 
 // The progress held by the store, as pretty JSON text.
 std::string exportProgress(DataManager& store);

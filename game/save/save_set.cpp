@@ -1,6 +1,5 @@
 #include "save/save_set.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "fz/file_utils.h"
@@ -11,6 +10,8 @@ namespace {
 
 const char* const kMarker = "import.pending";
 const char* const kStagedSuffix = ".import";
+// A marker names at most the five season files; anything longer is not ours.
+constexpr std::size_t kMarkerLimit = 4096;
 
 fz::FileUtils& files() { return fz::FileUtils::getInstance(); }
 
@@ -22,55 +23,72 @@ bool isPlainName(const std::string& name) {
 
 std::vector<std::string> namesInMarker(const std::string& folder) {
     std::vector<std::string> names;
-    std::istringstream lines(files().getStringFromFile(folder + kMarker));
+    std::istringstream lines(files().readRegularFile(folder + kMarker, kMarkerLimit).content);
     std::string name;
     while (std::getline(lines, name))
         if (isPlainName(name)) names.push_back(name);
     return names;
 }
 
-bool markerExists(const std::string& folder) { return files().isFileExist(folder + kMarker); }
+bool markerExists(const std::string& folder) { return files().exists(folder + kMarker); }
 
-void moveStagedIntoPlace(const std::string& folder, const std::vector<std::string>& names) {
+bool failed(std::string& problem, const std::string& name) {
+    problem = name + ": " + files().lastProblem();
+    return false;
+}
+
+bool moveStagedIntoPlace(const std::string& folder, const std::vector<std::string>& names, std::string& problem) {
     for (const std::string& name : names) {
         std::string staged = folder + name + kStagedSuffix;
-        if (files().isFileExist(staged)) files().renameFile(staged, folder + name);
+        if (files().exists(staged) && !files().renameFile(staged, folder + name)) return failed(problem, name);
     }
     // The moves must be on disk before the marker that would redo them goes.
+    if (!files().syncDirectory(folder)) return failed(problem, folder);
+    if (!files().removeFile(folder + kMarker)) return failed(problem, kMarker);
+    // Not durable yet at worst: a marker that comes back redoes no move.
     files().syncDirectory(folder);
-    std::remove((folder + kMarker).c_str());
-    files().syncDirectory(folder);
+    return true;
+}
+
+void removeStaged(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) files().removeFile(folder + name + kStagedSuffix);
 }
 
 }  // namespace
 
-bool writeTogether(const std::string& folder, const std::vector<NamedText>& texts) {
+bool writeTogether(const std::string& folder, const std::vector<NamedText>& texts, std::string& problem) {
     std::vector<std::string> names;
     for (const NamedText& file : texts) names.push_back(file.first);
-    finishInterrupted(folder, names);
+    if (!finishInterrupted(folder, names, problem)) return false;
     std::string marker;
-    bool staged = true;
     for (const NamedText& file : texts) {
-        staged = staged && files().writeStringToFile(file.second, folder + file.first + kStagedSuffix);
+        if (!files().writeStringToFile(file.second, folder + file.first + kStagedSuffix)) {
+            failed(problem, file.first);
+            removeStaged(folder, names);
+            return false;
+        }
         marker += file.first + "\n";
     }
-    if (!staged || !files().writeStringToFile(marker, folder + kMarker)) {
-        for (const NamedText& file : texts) std::remove((folder + file.first + kStagedSuffix).c_str());
+    if (!files().writeStringToFile(marker, folder + kMarker)) {
+        failed(problem, kMarker);
+        removeStaged(folder, names);
         return false;
     }
-    moveStagedIntoPlace(folder, names);
+    bool moved = moveStagedIntoPlace(folder, names, problem);
     files().purgeCachedEntries();
-    return true;
+    return moved;
 }
 
-void finishInterrupted(const std::string& folder, const std::vector<std::string>& names) {
+bool finishInterrupted(const std::string& folder, const std::vector<std::string>& names, std::string& problem) {
     files().purgeCachedEntries();
+    bool finished = true;
     if (markerExists(folder)) {
-        moveStagedIntoPlace(folder, namesInMarker(folder));
+        finished = moveStagedIntoPlace(folder, namesInMarker(folder), problem);
     } else {
-        for (const std::string& name : names) std::remove((folder + name + kStagedSuffix).c_str());
+        removeStaged(folder, names);
     }
     files().purgeCachedEntries();
+    return finished;
 }
 
 std::string currentPathOf(const std::string& folder, const std::string& name) {
@@ -78,7 +96,7 @@ std::string currentPathOf(const std::string& folder, const std::string& name) {
     if (markerExists(folder)) {
         for (const std::string& listed : namesInMarker(folder)) {
             std::string staged = folder + name + kStagedSuffix;
-            if (listed == name && files().isFileExist(staged)) return staged;
+            if (listed == name && files().isPlainFile(staged)) return staged;
         }
     }
     return folder + name;

@@ -4,6 +4,7 @@
 #include "fz/file_utils.h"
 #include "fz/view.h"
 #include "save/data_manager.h"
+#include "shell/save_notice.h"
 #include "shell/start_route.h"
 #include "shell/texture_key.h"
 
@@ -26,6 +27,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Before the first texture loads: packed pictures need the key.
     applyTextureKey(readTextureKeySetting());
     fz::FileUtils::getInstance().addSearchPath("res");
+    installSaveProblemNotice();
     runRequestedStartScene();
     return true;
 }

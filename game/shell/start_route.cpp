@@ -5,6 +5,7 @@
 #include "editor/edit_layer.h"
 #include "globals.h"
 #include "play/play_layer.h"
+#include "save/data_manager.h"
 #include "shell/launch_options.h"
 #include "shell/start_scene.h"
 
@@ -33,6 +34,9 @@ fz::Scene* editorScene() {
 
 void runRequestedStartScene() {
     const LaunchOptions& options = launchOptions();
+    // Every way in plays with the switches the player left, not only the title.
+    isSound = DataManager::getInstance()->getSound();
+    isMusic = DataManager::getInstance()->getMusic();
     fz::Scene* scene = nullptr;
     if (options.editor) {
         scene = editorScene();

@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fz/file_utils.h"
 #include "fz/headless.h"
 #include "save/data_manager.h"
 #include "save/progress_file.h"
@@ -119,8 +121,8 @@ bool killNow(pid_t pid) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Waits until `path` has been opened `times` times, or the child ended.
-bool waitForOpens(int watcher, pid_t child, int times) {
+// Waits until the watch has seen `times` events of `mask`, or the child ended.
+bool waitForEvents(int watcher, pid_t child, uint32_t mask, int times) {
     int seen = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMarkerTimeoutMs);
     char buffer[4096];
@@ -130,7 +132,7 @@ bool waitForOpens(int watcher, pid_t child, int times) {
             ssize_t length = read(watcher, buffer, sizeof buffer);
             for (ssize_t at = 0; at < length;) {
                 auto* event = reinterpret_cast<inotify_event*>(buffer + at);
-                if (event->mask & IN_OPEN) ++seen;
+                if (event->mask & mask) ++seen;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         } else if (kill(child, 0) != 0) {
@@ -139,6 +141,9 @@ bool waitForOpens(int watcher, pid_t child, int times) {
     }
     return seen >= times;
 }
+
+// Waits until the watched file has been opened `times` times, or the child ended.
+bool waitForOpens(int watcher, pid_t child, int times) { return waitForEvents(watcher, child, IN_OPEN, times); }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -219,6 +224,102 @@ TEST_F(KillTest, TheGameKilledAfterTheResultOrThePurchaseKeepsThem) {
             }
         }
     }
+}
+
+// A result changes a level file and the settings, a purchase the settings
+// (and the level file again, which stays changed for the run): each save
+// is a chain of renames. A kill after each rename of the run in turn must
+// find the progress before the win, after it, or after the purchase,
+// never stars without their coins.
+TEST_F(KillTest, AKillBetweenTheRenamesOfAResultOrAPurchaseLeavesNoMix) {
+    if (!fs::exists(kBin + "fizzlepop")) GTEST_SKIP() << "fizzlepop is not built";
+    const std::string scripts = folder("script");
+    writeText(scripts + "win-and-buy.txt", kScript);
+    const std::string res = folder("res") + "res/";
+    fs::copy(kBin + "res", res, fs::copy_options::recursive);
+    const std::string level = DataManager::encodeData("{\"s\":5,\"e\":\"8,8,8,8,8,8,8,8,8,8,8\"}");
+    auto prepare = [&](const std::string& data) {
+        writeProgress(data, kStartCoins, 0, {});
+        fs::create_directories(data + "levelsout");
+        writeText(data + "levelsout/" + std::to_string(kLevelIndex + 1) + ".b", level);
+    };
+    auto start = [&](const std::string& data) {
+        return spawn({kBin + "fizzlepop", "--res", res, "--data-dir", data, "--level", std::to_string(kLevelIndex + 1),
+                      "--input", scripts + "win-and-buy.txt", "--size", "360x640", "--frames", "999999999"});
+    };
+
+    // The whole run once: how many renames it makes up to the replay after the purchase.
+    const std::string whole = folder("renames");
+    prepare(whole);
+    int renames = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(renames, whole.c_str(), IN_MOVED_TO), 0);
+    ASSERT_GE(inotify_add_watch(opens, (whole + "levelsout/" + std::to_string(kLevelIndex + 1) + ".b").c_str(), IN_OPEN),
+              0);
+    pid_t game = start(whole);
+    ASSERT_TRUE(waitForOpens(opens, game, 2)) << "the replay after the purchase never came";
+    sleepMs(300);
+    killNow(game);
+    int total = 0;
+    char buffer[4096];
+    for (ssize_t length; (length = read(renames, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len))
+            ++total;
+    close(renames);
+    close(opens);
+    const Progress bought = progressIn(whole);
+    const int coinsAfterWin = bought.coins + kBoosterPrice;
+    ASSERT_GT(coinsAfterWin, kStartCoins);
+    ASSERT_GE(total, 5) << "a result alone makes five renames";
+
+    int midChange = 0;
+    const int step = kEmulator.empty() ? 1 : 3;
+    for (int k = 1; k <= total; k += step) {
+        SCOPED_TRACE("killed after rename " + std::to_string(k) + " of " + std::to_string(total));
+        const std::string data = folder("between");
+        prepare(data);
+        int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(watcher, data.c_str(), IN_MOVED_TO), 0);
+        pid_t run = start(data);
+        ASSERT_GT(run, 0);
+        bool reached = waitForEvents(watcher, run, IN_MOVED_TO, k);
+        killNow(run);
+        close(watcher);
+        ASSERT_TRUE(reached);
+        midChange += fs::exists(data + "import.pending");
+        Progress found = progressIn(data);
+        EXPECT_EQ(found.damaged, 0u);
+        bool before = found.coins == kStartCoins && found.stars == std::vector<int>{0};
+        bool won = found.coins == coinsAfterWin && found.stars == std::vector<int>{3};
+        bool afterPurchase = found.coins == bought.coins && found.stars == std::vector<int>{3};
+        EXPECT_TRUE(before || won || afterPurchase) << "coins " << found.coins << ", stars " << found.stars[0];
+    }
+    std::printf("%d renames in a win and a purchase; %d kills landed inside a change\n", total, midChange);
+}
+
+// A second game on a folder another one holds would write its whole
+// documents over the other's: it says so and ends before touching them.
+TEST_F(KillTest, ASecondGameOnTheSameFolderExitsAtOnce) {
+    if (!fs::exists(kBin + "fizzlepop")) GTEST_SKIP() << "fizzlepop is not built";
+    const std::string data = folder("second");
+    writeProgress(data, 77, 0, {});
+    const std::string before = [&] {
+        std::ifstream in(data + "season4.b", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    fz::FileUtils& files = fz::FileUtils::getInstance();
+    const std::string previous = files.getWritablePath();
+    files.setWritablePath(data);
+    std::string problem;
+    ASSERT_TRUE(files.lockWritableDirectory(problem)) << problem;
+    pid_t second = spawn({kBin + "fizzlepop", "--data-dir", data, "--size", "360x640", "--frames", "30"});
+    ASSERT_GT(second, 0);
+    int status = 0;
+    waitpid(second, &status, 0);
+    files.setWritablePath(previous);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    std::ifstream in(data + "season4.b", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 // SIGTERM ends the desktop game through the background handler, so even a

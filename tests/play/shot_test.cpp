@@ -497,3 +497,39 @@ TEST_F(Settling, TheLowestRowRisesOnlyToTheLastOccupiedRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Column 5 filled down to the board's last row, in colours that make no group.
+BoardText columnDownToTheLastRow(bool neighbourFree) {
+    BoardText board = withKeptCandy();
+    for (int row = 0; row < BOARD_ROWS; ++row) board.put(row, 5, row % 2 == 0 ? BUBBLE_COLOR_2 : BUBBLE_COLOR_3);
+    // Row 99 is odd: its lower neighbours would be in row 100, its side ones stay.
+    if (!neighbourFree) board.put(99, 4, BUBBLE_COLOR_6).put(99, 6, BUBBLE_COLOR_6).put(98, 6, BUBBLE_COLOR_6);
+    if (!neighbourFree) board.put(98, 5, BUBBLE_COLOR_6);
+    return board;
+}
+
+}  // namespace
+
+// A shot coming to rest below the last row takes the nearest free cell of
+// the board, or bursts when there is none; it never goes past row 99.
+TEST_F(Settling, AShotBelowTheLastRowStaysOnTheBoard) {
+    for (bool neighbourFree : {true, false}) {
+        SCOPED_TRACE(neighbourFree ? "a free neighbour" : "no free neighbour");
+        open(40, columnDownToTheLastRow(neighbourFree), 10.0f);
+        Bubble* lastInColumn = at(BOARD_ROWS - 1, 5);
+        ASSERT_NE(lastInColumn, nullptr);
+        settle(BUBBLE_COLOR_5, BOARD_ROWS, 5, {BOARD_ROWS - 1, 5});
+        Bubble* shot = layer->shootBubble;
+        EXPECT_EQ(at(BOARD_ROWS - 1, 5), lastInColumn);
+        if (neighbourFree) {
+            ASSERT_NE(shot->getRowCol(), nullptr);
+            EXPECT_LT(shot->getRowCol()->row, BOARD_ROWS);
+            EXPECT_EQ(at(shot->getRowCol()->row, shot->getRowCol()->col), shot);
+        } else {
+            EXPECT_EQ(shot->getRowCol(), nullptr) << "the shot should have burst";
+        }
+        fz::Director::getInstance()->end();
+    }
+}

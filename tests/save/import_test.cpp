@@ -31,7 +31,7 @@ protected:
         for (int s = 0; s < SEASON_FILE_COUNT; ++s) oldFiles.push_back(readFile(season(s)));
         restart();
         importProgressWith(store(), 99);
-        ASSERT_TRUE(store().saveDataTogether());
+        ASSERT_TRUE(store().saveData());
         for (int s = 0; s < SEASON_FILE_COUNT; ++s) newFiles.push_back(readFile(season(s)));
         for (int s = 0; s < SEASON_FILE_COUNT; ++s) {
             writeFile(season(s) + ".import", newFiles[s]);
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ImportTest, WritesAllFilesAndLeavesNothingStaged) {
     importProgressWith(store(), 40);
-    ASSERT_TRUE(store().saveDataTogether());
+    ASSERT_TRUE(store().saveData());
     EXPECT_EQ(seasonFilesPresent().size(), 5u);
     EXPECT_FALSE(exists("import.pending"));
     for (int s = 0; s < SEASON_FILE_COUNT; ++s) EXPECT_FALSE(exists(season(s) + ".import"));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "fz/file_utils.h"
 #include "save/data_manager.h"
 
 namespace {
@@ -122,3 +124,78 @@ TEST(SaveTool, DeeplyNestedFilesAreRefusedWithoutCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a limit on time, so that a command that blocks fails the test
+// instead of hanging it.
+// 124: the time ran out.
+int runToolWithin(const std::string& arguments, int seconds) {
+    const std::string emulator = FZ_TEST_EMULATOR;
+    std::string command = "timeout " + std::to_string(seconds) + " " + (emulator.empty() ? "" : emulator + " ") +
+                          TOOL + " " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A FILE that is no regular file is refused before it is opened, and no
+// read goes past the 1 MB every file of the game is held to.
+TEST(SaveTool, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    if (std::system("command -v timeout >/dev/null 2>&1") != 0) GTEST_SKIP() << "no timeout command";
+    fs::path scratch = scratchFolder("nonfile");
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0644), 0);
+    fs::create_directories(scratch / "folder");
+    writeText(scratch / "big.json", std::string(1024 * 1024 + 1, ' '));
+    const std::string dir = " --data-dir '" + scratch.string() + "'";
+    for (std::string file : {(scratch / "fifo").string(), (scratch / "folder").string(), std::string("/dev/zero"),
+                             (scratch / "big.json").string()}) {
+        SCOPED_TRACE(file);
+        file = "'" + file + "'";
+        EXPECT_EQ(runToolWithin("save import " + file + dir, 20), 1);
+        EXPECT_EQ(runToolWithin("level check " + file, 20), 1);
+        EXPECT_EQ(runToolWithin("level show " + file, 20), 1);
+        EXPECT_EQ(runToolWithin("level encode " + file, 20), 1);
+    }
+    int endless = runToolWithin("encode < /dev/zero", 20);
+    EXPECT_NE(endless, 0);
+    EXPECT_NE(endless, 124);
+    fs::remove_all(scratch);
+}
+
+// A board filled down to its last row gives a shot nowhere to settle.
+TEST(SaveTool, LevelCheckFlagsABoardThatFillsTheLastRow) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("lastrow");
+    std::string rows;
+    for (int row = 0; row < 100; ++row) rows += (row ? "\\n" : "") + std::string(row % 2 ? "9,0,0,0,0,2,0,0,0,0,0" : "0,0,0,0,0,3,0,0,0,0,0");
+    writeText(scratch / "100.json", "{\"s\":30,\"e\":\"" + rows + "\"}");
+    writeText(scratch / "99.json", "{\"s\":30,\"e\":\"" + rows.substr(0, rows.rfind("\\n")) + "\"}");
+    EXPECT_EQ(runTool("level check '" + (scratch / "99.json").string() + "'"), 0);
+    EXPECT_EQ(runTool("level check '" + (scratch / "100.json").string() + "'"), 1);
+    fs::remove_all(scratch);
+}
+
+// While a game holds the folder, an import would be overwritten by it at
+// its next save: refused. The reading commands still work.
+TEST(SaveTool, ImportIsRefusedWhileAGameHoldsTheFolder) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("locked");
+    const std::string dir = " --data-dir '" + scratch.string() + "'";
+    const std::string file = " '" + (scratch / "out.json").string() + "'";
+    ASSERT_EQ(runTool("save export" + file + dir), 0);
+    {
+        fz::FileUtils& files = fz::FileUtils::getInstance();
+        std::string previous = files.getWritablePath();
+        files.setWritablePath(scratch.string());
+        std::string problem;
+        ASSERT_TRUE(files.lockWritableDirectory(problem)) << problem;
+        EXPECT_EQ(runTool("save import" + file + dir), 1);
+        EXPECT_EQ(runTool("save show" + dir), 0);
+        files.setWritablePath(previous);
+    }
+    EXPECT_EQ(runTool("save import" + file + dir), 0);
+    fs::remove_all(scratch);
+}

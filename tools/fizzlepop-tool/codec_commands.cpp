@@ -1,13 +1,30 @@
 // encode / decode: the game's text scrambler on the command line.
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "commands.h"
 #include "save/data_manager.h"
 
 namespace {
+
+// The game reads no text over 1 MB; an endless input (/dev/zero) must not
+// grow without bound. Read with C stdio, which reports an error rather than
+// throwing.
+bool readStandardInput(const char* command, std::string& text) {
+    constexpr std::size_t kLimit = 1024 * 1024;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        text.append(buffer, got);
+        if (text.size() > kLimit) {
+            std::fprintf(stderr, "fizzlepop-tool %s: the input is over 1 MB\n", command);
+            return false;
+        }
+    }
+    if (!std::ferror(stdin)) return true;
+    std::fprintf(stderr, "fizzlepop-tool %s: the input cannot be read\n", command);
+    return false;
+}
 
 bool textArgument(const Args& args, const char* command, std::string& text) {
     if (args.size() > 1) {
@@ -18,8 +35,7 @@ bool textArgument(const Args& args, const char* command, std::string& text) {
         text = args[0];
         return true;
     }
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
+    return readStandardInput(command, text);
 }
 
 // The line ending a shell adds to piped text is not part of it.

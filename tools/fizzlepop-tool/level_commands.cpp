@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "level_files.h"
+#include "fz/file_utils.h"
 #include "fz/log.h"
 #include "play/level_text.h"
 #include "save/data_manager.h"
@@ -29,12 +29,8 @@ const char* const kBuiltInLevelsDir = FZ_LEVELS_DIR;
 const char* const kBuiltInLevelsDir = "levels";
 #endif
 
-static bool readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+// The same cap as the game's season files: a level text is a few kilobytes.
+constexpr std::size_t kToolFileLimit = 1024 * 1024;
 
 static bool looksReadable(const std::string& content) {
     std::size_t first = content.find_first_not_of(" \t\r\n");
@@ -52,11 +48,13 @@ static std::string trimmedSource(const std::string& content) {
 LevelFile openLevel(const std::string& path) {
     LevelFile level;
     level.path = path;
-    std::string content;
-    if (!readWholeFile(path, content)) {
-        level.problems.push_back("cannot be read");
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
+    if (!read.ok()) {
+        level.problems.push_back(read.outcome == fz::ReadOutcome::MISSING ? "cannot be read (it is missing)"
+                                                                          : read.problem);
         return level;
     }
+    const std::string& content = read.content;
     level.readable = looksReadable(content);
     if (level.readable) {
         level.text = trimmedSource(content);
@@ -187,6 +185,10 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (!level.hasShots || level.shots <= 0)
         problems.push_back(file.path + fz::stringFormat(": shots are not positive (%d)", level.shots));
     if (level.candies == 0) problems.push_back(file.path + ": no candies, so the level can never be won");
+    // Nothing lies below the last row, so the cannon reaches every cell of it.
+    if (level.lowestRow == LEVEL_ROWS - 1)
+        problems.push_back(file.path + fz::stringFormat(": fills row %d, the board's last: a shot that comes to rest "
+                                                        "under it has no cell to take", LEVEL_ROWS - 1));
     return problems;
 }
 
@@ -263,12 +265,12 @@ int encodeLevel(const LevelOptions& options) {
         return 2;
     }
     const std::string& path = options.names[0];
-    std::string content;
-    if (!readWholeFile(path, content)) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), read.problem.c_str());
         return 1;
     }
-    std::string text = trimmedSource(content);
+    std::string text = trimmedSource(read.content);
     if (text.find('\0') != std::string::npos) {
         std::fprintf(stderr, "%s: holds a zero byte, which the game cannot store\n", path.c_str());
         return 1;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fz/file_utils.h"
 #include "fz/log.h"
 
 namespace {
@@ -145,11 +146,12 @@ std::string ratingTable(const std::vector<LevelRating>& ratings, const std::stri
 }
 
 bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, 1024 * 1024);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), read.problem.c_str());
         return false;
     }
+    std::istringstream in(read.content);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         line = line.substr(0, line.find('#'));

@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "fz/file_utils.h"
 #include "fz/headless.h"
 #include "save/data_manager.h"
 #include "save/progress_file.h"
@@ -111,24 +110,35 @@ int exportSaves(const SaveOptions& options) {
 }
 
 int importSaves(const SaveOptions& options) {
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "fizzlepop-tool save import: cannot read '%s'\n", options.file.c_str());
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(options.file, PROGRESS_FILE_LIMIT);
+    if (read.outcome == fz::ReadOutcome::TOO_LARGE) read.problem = "is over 1 MB; an export is a few kilobytes";
+    if (!read.ok()) {
+        std::fprintf(stderr, "fizzlepop-tool save import: '%s' %s; nothing was changed\n", options.file.c_str(),
+                     read.problem.c_str());
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fz::headless::Runtime runtime(runtimeFor(options));
+    // A game on the same folder would write its own documents over the import.
+    std::string lockProblem;
+    if (!fz::FileUtils::getInstance().lockWritableDirectory(lockProblem)) {
+        std::fprintf(stderr, "fizzlepop-tool save import: %s; close it first; nothing was changed\n",
+                     lockProblem.c_str());
+        return 1;
+    }
     std::string error;
     DataManager* store = DataManager::getInstance();
-    if (!importProgress(*store, text, error)) {
+    if (!importProgress(*store, read.content, error)) {
         std::fprintf(stderr, "fizzlepop-tool save import: %s: %s; nothing was changed\n", options.file.c_str(),
                      error.c_str());
         return 1;
     }
-    if (!store->saveDataTogether()) {
+    std::string problem;
+    store->setSaveProblemListener([&problem](const std::string& told) { problem = told; });
+    if (!store->saveData()) {
         std::fprintf(stderr,
-                     "fizzlepop-tool save import: could not write the save files in '%s'; nothing was changed\n",
-                     options.dataDir.c_str());
+                     "fizzlepop-tool save import: could not write the save files in '%s' (%s); the next start of "
+                     "the game or of this command finishes the import or keeps the old progress\n",
+                     options.dataDir.c_str(), problem.c_str());
         return 1;
     }
     return 0;

@@ -70,7 +70,7 @@ std::string formatInputScript(const ScriptHeader& header, const std::vector<Scri
 
 // Exit codes of runHost.
 constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;  // SDL, the window or the screenshot failed
+constexpr int kExitFailure = 1;  // SDL, the window or the screenshot failed, or the data folder is taken
 constexpr int kExitUsage = 2;    // bad options or input script
 
 // Starts SDL and the platform, calls `startCall` (which must create the
