@@ -1,3 +1,4 @@
+// The board rules over plain cell values; see board_rules.h.
 #include "board/board_rules.h"
 
 #include <algorithm>

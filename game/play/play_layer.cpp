@@ -377,7 +377,7 @@ void PlayLayer::placeLoadedBubble(Bubble* bubble, int row, int col) {
     board[row][col] = bubble;
     if (row > lowestRow) lowestRow = row;
     BUBBLE_TYPE type = bubble->getBType();
-    if (type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3) stoneList.pushBack(bubble);
+    if (board::isStone(type)) stoneList.pushBack(bubble);
 }
 
 // ---- scrolling ----

@@ -1,3 +1,4 @@
+// One reset of everything the game keeps for the whole process.
 #include "shell/run_state.h"
 
 #include "globals.h"

@@ -66,7 +66,7 @@ protected:
         layer->bar->addChild(bubble);
         layer->board[row][col] = bubble;
         if (row > layer->lowestRow) layer->lowestRow = row;
-        if (type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3) layer->stoneList.pushBack(bubble);
+        if (board::isStone(type)) layer->stoneList.pushBack(bubble);
         if (candy) {
             ++layer->candyCount;
             ++layer->candyTotal;
