@@ -109,13 +109,13 @@ bool settleOnBoard(KindGrid& kinds, const ShotOnBoard& shot, Cell hit, int hitKi
     return false;
 }
 
-void dropUnlinked(KindGrid& kinds, CellList& dropped) {
+void dropUnlinked(KindGrid& kinds, int lastRow, CellList& dropped) {
     static thread_local Marks linked;
     static thread_local CellList stones;
     stones.clear();
-    findStones(kinds, kRows - 1, stones);
+    findStones(kinds, lastRow, stones);
     findLinked(kinds, stones, linked);
-    findUnlinked(kinds, linked, kRows - 1, dropped);
+    findUnlinked(kinds, linked, lastRow, dropped);
     for (const Cell& cell : dropped) kinds[cell.row][cell.col] = BUBBLE_NONE;
 }
 
@@ -314,7 +314,7 @@ void settleShot(KindGrid& kinds, const ShotOnBoard& shot, ShotResult& result) {
         hit = shot.landing;
     const int hitKind = hit.row >= 0 && onGrid(hit.row, hit.col) ? kinds[hit.row][hit.col] : static_cast<int>(BUBBLE_NONE);
     result.rule = ruleForShot(hitKind, shot.shot);
-    if (settleOnBoard(kinds, shot, hit, hitKind, result) || glassBurst) dropUnlinked(kinds, result.dropped);
+    if (settleOnBoard(kinds, shot, hit, hitKind, result) || glassBurst) dropUnlinked(kinds, shot.lastRow, result.dropped);
 }
 
 }  // namespace board

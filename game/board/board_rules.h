@@ -115,6 +115,8 @@ struct ShotOnBoard {
     // Glass the flight burst first (glassOnPath); null for none. Once glass
     // has burst, what hangs loose falls even when the shot bursts nothing.
     const CellList* glass = nullptr;
+    // No bubble lies below this row: what falls is looked for above it only.
+    int lastRow = kRows - 1;
 };
 
 struct ShotResult {

@@ -19,9 +19,12 @@ struct Scratch {
     board::ShotResult result;
 };
 
-int candiesAmong(const bool (&candy)[kRows][kCols], const board::CellList& cells) {
+// Candies on `cells` before the shot, but for the one in `taken`: the shot's
+// own cell carries no candy once the shot has taken it.
+int candiesAmong(const bool (&candy)[kRows][kCols], const board::CellList& cells, board::Cell taken) {
     int count = 0;
-    for (const board::Cell& cell : cells) count += candy[cell.row][cell.col] ? 1 : 0;
+    for (const board::Cell& cell : cells)
+        if (candy[cell.row][cell.col] && (cell.row != taken.row || cell.col != taken.col)) ++count;
     return count;
 }
 
@@ -74,6 +77,8 @@ ShotOutcome BoardModel::settle(BUBBLE_TYPE shot, int row, int col, int hitRow, i
     onBoard.window = {highestRow_, lowestRow_};
     onBoard.coarse = coarse;
     onBoard.glass = glass;
+    // The shot may add a row below the lowest; nothing lies further down.
+    onBoard.lastRow = std::min(std::max(lowestRow_, row) + 1, kRows - 1);
     board::settleShot(s.kinds, onBoard, s.result);
 
     ShotOutcome outcome;
@@ -81,23 +86,19 @@ ShotOutcome BoardModel::settle(BUBBLE_TYPE shot, int row, int col, int hitRow, i
     outcome.rule = result.rule;
     outcome.burst = result.burst.size();
     outcome.dropped = result.dropped.size();
-    // The shot's own cell carries no candy once the shot has taken it.
-    bool candy[kRows][kCols];
-    std::memcpy(candy, candyAt_, sizeof candy);
-    if (board::onGrid(row, col) && (result.rule == board::ShotRule::PLAIN_SHOT ||
-                                    result.rule == board::ShotRule::COLOURFUL_SHOT))
-        candy[row][col] = false;
-    outcome.candiesFreed = candiesAmong(candy, result.burst) + candiesAmong(candy, result.dropped);
+    const bool shotSticks = result.rule == board::ShotRule::PLAIN_SHOT || result.rule == board::ShotRule::COLOURFUL_SHOT;
+    const board::Cell taken = shotSticks ? board::Cell{row, col} : board::Cell{-1, -1};
+    outcome.candiesFreed = candiesAmong(candyAt_, result.burst, taken) + candiesAmong(candyAt_, result.dropped, taken);
     outcome.stuck = result.stuck;
     if (result.stuck) {
         outcome.sameNeighbours = result.group.size() - 1;
         for (int i = 1; i < result.group.size(); ++i)
-            outcome.candyNeighbours += candy[result.group[i].row][result.group[i].col] ? 1 : 0;
+            outcome.candyNeighbours += candyAt_[result.group[i].row][result.group[i].col] ? 1 : 0;
     }
 
     int lowest = 0;
     bool colours[8] = {};
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r <= onBoard.lastRow; ++r)
         for (int c = 0; c < kCols; ++c) {
             const int kind = s.kinds[r][c];
             if (kind == BUBBLE_NONE) continue;
