@@ -10,6 +10,10 @@
 #include "play/level_result.h"
 #include "shell/launch_options.h"
 
+#ifndef FZ_VERSION
+#define FZ_VERSION "unknown"
+#endif
+
 // The game's exported entry point. Its argument is the host's native
 // environment on a phone; the desktop has none.
 extern "C" void fizzlepop_start(void* nativeEnvironment);
@@ -21,6 +25,9 @@ int main(int argc, char** argv) {
     switch (fz::sdl::parseHostOptions(args, options, error)) {
         case fz::sdl::ParseOutcome::HELP:
             std::fputs(fz::sdl::hostUsage("fizzlepop").c_str(), stdout);
+            return fz::sdl::kExitOk;
+        case fz::sdl::ParseOutcome::VERSION:
+            std::printf("fizzlepop %s\n", FZ_VERSION);
             return fz::sdl::kExitOk;
         case fz::sdl::ParseOutcome::BAD:
             std::fprintf(stderr, "fizzlepop: %s (see fizzlepop --help)\n", error.c_str());
@@ -34,8 +41,8 @@ int main(int argc, char** argv) {
     }
     // The game has four seasons of 48 levels.
     constexpr int kLevelCount = 192;
-    if (options.level > kLevelCount) {
-        std::fprintf(stderr, "fizzlepop: --level takes 1 to %d, not %d\n", kLevelCount, options.level);
+    if ((options.levelGiven || options.level != 0) && (options.level < 1 || options.level > kLevelCount)) {
+        std::fprintf(stderr, "fizzlepop: no level %d (levels are 1 to %d)\n", options.level, kLevelCount);
         return fz::sdl::kExitUsage;
     }
     if (options.level > 0) launchOptions().playLevel = options.level - 1;

@@ -63,6 +63,7 @@ Runtime::Runtime(const Options& options) {
     platform.audio = &audio_;
     platform.frameSize = options.frameSize;
     platform.writablePath = writablePath_;
+    platform.quit = [this] { ++quitRequests_; };
     Platform::install(platform);
 
     FileUtils& files = FileUtils::getInstance();
@@ -116,5 +117,7 @@ void Runtime::tap(const Vec2& p, int id) {
     touchDown(p, id);
     touchUp(p, id);
 }
+
+void Runtime::pressBack() { Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(KeyCode::BACK); }
 
 }  // namespace fz::headless

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -48,14 +49,14 @@ std::string takeSdlString(char* text) {
 bool readScript(const std::string& path, std::vector<ScriptedTouch>& script) {
     std::ifstream file(path);
     if (!file) {
-        std::fprintf(stderr, "input script \"%s\": cannot read it\n", path.c_str());
+        std::fprintf(stderr, "fizzlepop: --input %s: cannot read it\n", path.c_str());
         return false;
     }
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
     if (parseInputScript(text.str(), script, error)) return true;
-    std::fprintf(stderr, "input script \"%s\": %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "fizzlepop: --input %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
 
@@ -71,10 +72,47 @@ SdlAudio& sharedAudio() {
     return audio;
 }
 
+bool isWindowless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Without a display SDL falls back to a driver that shows nothing; a run
+// that nobody asked to be windowless would then play unseen for ever.
+bool checkDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!isWindowless(driver) || (asked && *asked)) return true;
+    std::fputs("fizzlepop: cannot open a display (no X11 or Wayland display found); run under a virtual X server "
+               "(xvfb-run), or set SDL_VIDEODRIVER=offscreen to run without a window\n",
+               stderr);
+    return false;
+}
+
+bool rendererExists(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return true;
+    }
+    return false;
+}
+
+bool checkRenderer(const std::string& renderer) {
+    if (renderer.empty() || renderer == "auto" || rendererExists(renderer)) return true;
+    std::string names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0) names += std::string(names.empty() ? "" : ", ") + info.name;
+    }
+    std::fprintf(stderr, "fizzlepop: --renderer %s: no such renderer (there are: auto, %s)\n", renderer.c_str(),
+                 names.c_str());
+    return false;
+}
+
 // SDL and its image and font libraries, started and stopped together.
 class SdlLibraries {
 public:
-    bool start(const std::string& renderer) {
+    // kExitOk, or the exit code of what failed.
+    int start(const std::string& renderer) {
         if (!renderer.empty() && renderer != "auto")
             SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
         // The software renderer would otherwise send every frame through a CPU
@@ -84,19 +122,23 @@ public:
         // Touches arrive as finger events; mouse presses are turned into
         // touches by the host itself.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // A phone's back key goes to the game, which goes back one screen.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
             SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             fz::log("sdl: cannot start: %s", SDL_GetError());
-            return false;
+            return kExitFailure;
         }
         sdl_ = true;
+        if (!checkRenderer(renderer)) return kExitUsage;
+        if (!checkDisplay()) return kExitFailure;
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         if (TTF_Init() != 0) {
             fz::log("sdl: cannot start the font library: %s", TTF_GetError());
-            return false;
+            return kExitFailure;
         }
         ttf_ = true;
-        return true;
+        return kExitOk;
     }
     ~SdlLibraries() {
         if (ttf_) TTF_Quit();
@@ -117,7 +159,8 @@ public:
 
     int run(const std::function<void()>& startCall, const std::function<void()>& atEnd) {
         SdlLibraries libraries;
-        if (!libraries.start(options_.renderer)) return kExitFailure;
+        if (int failed = libraries.start(options_.renderer)) return failed;
+        paced_ = !options_.fast && options_.screenshotPath.empty() && !isWindowless(SDL_GetCurrentVideoDriver());
         installPlatform();
         setUpFiles();
         if (!lockDataFolder()) return kExitFailure;
@@ -139,6 +182,7 @@ private:
         platform.openWindow = [this](const std::string& title, const Size& requested) {
             return openWindow(title, requested);
         };
+        platform.quit = [this] { quit_ = true; };
         Platform::install(platform);
     }
 
@@ -170,6 +214,8 @@ private:
         int width = options_.width > 0 ? options_.width : static_cast<int>(requested.width);
         int height = options_.height > 0 ? options_.height : static_cast<int>(requested.height);
         if (!graphics_.window() && !graphics_.openWindow(title, width, height)) return Size(width, height);
+        openedWidth_ = width;
+        openedHeight_ = height;
         Size frame = graphics_.windowSize();
         Platform::get().frameSize = frame;
         return frame;
@@ -216,7 +262,7 @@ private:
             framesRun_ = frame;
             previous = start;
             if (last) return screenshotResult();
-            if (options_.frames == 0) waitForNextFrame(start);
+            if (paced_) waitForNextFrame(start);
         }
         return kExitOk;
     }
@@ -269,6 +315,11 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(event.type, event.tfinger); break;
+            case SDL_KEYUP:
+                // Escape stands for the phone's back key, which SDL names AC_BACK.
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                    dispatch(ScriptedTouch::Phase::BACK, lastTouch_);
+                break;
             default: break;
         }
     }
@@ -382,6 +433,7 @@ private:
             case ScriptedTouch::Phase::DOWN: events->dispatchTouchBegan(0, location); break;
             case ScriptedTouch::Phase::MOVE: events->dispatchTouchMoved(0, location); break;
             case ScriptedTouch::Phase::UP: events->dispatchTouchEnded(0, location); break;
+            case ScriptedTouch::Phase::BACK: events->dispatchKeyReleased(KeyCode::BACK); break;
         }
         Director::getInstance()->markDirty();
     }
@@ -393,11 +445,13 @@ private:
         header.seed = options_.seed;
         header.level = options_.level;
         header.frames = framesRun_;
+        header.width = openedWidth_;
+        header.height = openedHeight_;
         std::ofstream out(options_.recordPath, std::ios::binary | std::ios::trunc);
         out << formatInputScript(header, recorded_);
         out.close();
         if (out) return true;
-        std::fprintf(stderr, "record \"%s\": cannot write it\n", options_.recordPath.c_str());
+        std::fprintf(stderr, "fizzlepop: --record %s: cannot write it\n", options_.recordPath.c_str());
         return false;
     }
 
@@ -425,6 +479,8 @@ private:
     SdlGraphics& graphics_;
     SdlAudio& audio_;
     bool quit_ = false;
+    bool paced_ = true;
+    int openedWidth_ = 0, openedHeight_ = 0;
     bool background_ = false;
     bool mouseDown_ = false;
     bool fingerDown_ = false;
@@ -438,6 +494,11 @@ SdlGraphics& hostGraphics() { return sharedGraphics(); }
 
 int runHost(const HostOptions& options, const std::function<void()>& startCall,
             const std::function<void()>& atEnd) {
+    std::string error;
+    if (!checkHostPaths(options, error)) {
+        std::fprintf(stderr, "fizzlepop: %s\n", error.c_str());
+        return kExitUsage;
+    }
     std::vector<ScriptedTouch> script;
     if (!options.inputPath.empty() && !readScript(options.inputPath, script)) return kExitUsage;
     Host host(options, std::move(script));

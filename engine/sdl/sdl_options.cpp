@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +12,11 @@ namespace fz::sdl {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kScreenshotFrames = 30;
+// No display or renderer takes a window side beyond this.
+constexpr int kLargestWindowSide = 8192;
 
 // A whole decimal number > 0, nothing else.
 bool readPositive(const std::string& text, int& out) {
@@ -28,7 +35,14 @@ bool readSeed(const std::string& text, unsigned& out) {
 
 bool readSize(const std::string& text, int& width, int& height) {
     std::size_t x = text.find('x');
-    return x != std::string::npos && readPositive(text.substr(0, x), width) && readPositive(text.substr(x + 1), height);
+    return x != std::string::npos && readPositive(text.substr(0, x), width) &&
+           readPositive(text.substr(x + 1), height) && width <= kLargestWindowSide && height <= kLargestWindowSide;
+}
+
+bool readWholeNumber(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return true;
 }
 
 // Applies one option that takes a value. False with a message when the value is bad.
@@ -40,18 +54,21 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
     else if (name == "--record") out.recordPath = value;
     else if (name == "--renderer") {
         if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
-            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not \"" + value + "\"";
+            error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not " + value;
         else out.renderer = value;
     } else if (name == "--seed") {
-        if (!readSeed(value, out.seed)) error = "--seed wants a number from 0 to 4294967295, not \"" + value + "\"";
+        if (!readSeed(value, out.seed)) error = "--seed wants a number from 0 to 4294967295, not " + value;
         out.hasSeed = error.empty();
     }
     else if (name == "--size") {
-        if (!readSize(value, out.width, out.height)) error = "--size wants WIDTHxHEIGHT in pixels, e.g. 540x1170, not \"" + value + "\"";
+        if (!readSize(value, out.width, out.height))
+            error = "--size wants WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kLargestWindowSide) +
+                    ", e.g. 540x1170, not " + value;
     } else if (name == "--frames") {
-        if (!readPositive(value, out.frames)) error = "--frames wants a number of frames > 0, not \"" + value + "\"";
+        if (!readPositive(value, out.frames)) error = "--frames wants a number of frames > 0, not " + value;
     } else if (name == "--level") {
-        if (!readPositive(value, out.level)) error = "--level wants a level number from 1, not \"" + value + "\"";
+        if (!readWholeNumber(value, out.level)) error = "--level wants a level number, not " + value;
+        out.levelGiven = error.empty();
     }
     return error.empty();
 }
@@ -77,12 +94,13 @@ ParseOutcome parseHostOptions(const std::vector<std::string>& args, HostOptions&
             inlineValue = true;
         }
         if (name == "--help" || name == "-h") return ParseOutcome::HELP;
-        if (name == "--editor" && !inlineValue) {
-            out.editor = true;
+        if (name == "--version" && !inlineValue) return ParseOutcome::VERSION;
+        if ((name == "--editor" || name == "--fast") && !inlineValue) {
+            (name == "--editor" ? out.editor : out.fast) = true;
             continue;
         }
         if (!takesValue(name)) {
-            error = "unknown option \"" + args[i] + "\"";
+            error = "unknown option " + args[i];
             return ParseOutcome::BAD;
         }
         if (!inlineValue) {
@@ -113,18 +131,25 @@ std::string hostUsage(const std::string& program) {
          << "                       points (720 wide, origin bottom left); '#' starts a comment;\n"
          << "                       header lines \"seed N\", \"level N\" and \"frames N\" stand for\n"
          << "                       the options of the same names when these are not given\n"
+         << "                       and \"size WxH\" the window it was played in; without\n"
+         << "                       \"frames\" the run ends a while after the last touch\n"
+         << "  --fast               run --input and --frames runs as fast as they go, not\n"
+         << "                       at the game's pace of 60 frames a second\n"
          << "  --record FILE        write this session's touches to FILE as such a script\n"
          << "  --seed N             start the game's random draws from seed N (default 1)\n"
-         << "  --level N            open the play scene of level N (from 1) directly\n"
+         << "  --level N            open the play scene of level N (1 to 192) directly\n"
          << "  --editor             open the level editor\n"
          << "  --renderer NAME      draw with SDL's renderer NAME (software, opengl, opengles2)\n"
          << "                       instead of choosing: auto (the default) takes the software\n"
          << "                       one where OpenGL runs on the CPU; SDL_RENDER_DRIVER does the\n"
          << "                       same; the choice is logged at start\n"
          << "  --help               show this text\n"
+         << "  --version            show the program's version\n"
          << "\n"
+         << "Options take their value as the next argument or after '=' (--level=3).\n"
          << "Runs with --frames, --input or --record step exactly one frame interval per frame,\n"
-         << "so they give the same picture every time. At the end of a run with --frames or\n"
+         << "so they give the same picture every time; in a window they keep the game's pace\n"
+         << "unless --fast or --screenshot is given. At the end of a run with --frames or\n"
          << "--input one line tells how the last level played went, e.g.\n"
          << "  level 3 won stars 2 score 1230 shots-left 7 candies 3/3\n"
          << "Without a display, run under a virtual X server:\n"
@@ -142,9 +167,10 @@ namespace {
 // One header line; false when `name` is no header word.
 bool readHeaderLine(const std::string& name, std::istringstream& fields, ScriptHeader& header, bool& good) {
     std::string value, rest;
-    if (name != "seed" && name != "level" && name != "frames") return false;
+    if (name != "seed" && name != "level" && name != "frames" && name != "size") return false;
     good = static_cast<bool>(fields >> value) && !(fields >> rest);
     if (good && name == "seed") good = header.hasSeed = readSeed(value, header.seed);
+    if (good && name == "size") good = readSize(value, header.width, header.height);
     if (good && name == "level") good = readPositive(value, header.level);
     if (good && name == "frames") good = readPositive(value, header.frames);
     return true;
@@ -170,14 +196,17 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, 
                 return false;
             }
             if (!good) {
-                error = "line " + std::to_string(number) + ": expected \"" + frame + " N\", got \"" + line + "\"";
+                error = "line " + std::to_string(number) + ": expected \"" + frame + (frame == "size" ? " WxH" : " N") +
+                        "\", got \"" + line + "\"";
                 return false;
             }
             continue;
         }
         ScriptedTouch touch;
-        good = readPositive(frame, touch.frame) && (fields >> phase >> x >> y) && !(fields >> rest);
-        if (good && phase == "down") touch.phase = ScriptedTouch::Phase::DOWN;
+        good = readPositive(frame, touch.frame) && (fields >> phase) &&
+               (phase == "back" || (fields >> x >> y)) && !(fields >> rest);
+        if (good && phase == "back") touch.phase = ScriptedTouch::Phase::BACK;
+        else if (good && phase == "down") touch.phase = ScriptedTouch::Phase::DOWN;
         else if (good && phase == "move") touch.phase = ScriptedTouch::Phase::MOVE;
         else if (good && phase == "up") touch.phase = ScriptedTouch::Phase::UP;
         else good = false;
@@ -187,7 +216,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, 
             return false;
         }
         if (!good) {
-            error = "line " + std::to_string(number) + ": expected \"FRAME down|move|up X Y\", got \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": expected \"FRAME down|move|up X Y\" or \"FRAME back\", got \"" +
+                    line + "\"";
             return false;
         }
         touch.location = Vec2(x, y);
@@ -196,11 +226,39 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, 
     return true;
 }
 
+namespace {
+
+// A replay lays the play out as the recording did only in a window of the
+// same shape: without --size it opens the recorded size.
+bool applyRecordedSize(const ScriptHeader& header, HostOptions& options, std::string& error) {
+    if (header.width == 0) return true;
+    std::string recorded = std::to_string(header.width) + "x" + std::to_string(header.height);
+    if (options.width == 0) {
+        options.width = header.width;
+        options.height = header.height;
+        return true;
+    }
+    if (static_cast<long long>(options.width) * header.height == static_cast<long long>(options.height) * header.width)
+        return true;
+    error = "it was played in a " + recorded + " window; a " + std::to_string(options.width) + "x" +
+            std::to_string(options.height) + " one lays the play out differently (give --size " + recorded +
+            " or one of its shape, or no --size)";
+    return false;
+}
+
+}  // namespace
+
 bool applyScriptHeader(HostOptions& options, std::string& error) {
     if (options.inputPath.empty()) return true;
+    const std::string name = "--input " + options.inputPath + ": ";
+    std::error_code ignored;
+    if (fs::is_directory(options.inputPath, ignored)) {
+        error = name + "is a folder, not a script";
+        return false;
+    }
     std::ifstream file(options.inputPath);
     if (!file) {
-        error = "input script \"" + options.inputPath + "\": cannot read it";
+        error = name + "cannot read it";
         return false;
     }
     std::stringstream text;
@@ -208,16 +266,63 @@ bool applyScriptHeader(HostOptions& options, std::string& error) {
     std::vector<ScriptedTouch> touches;
     ScriptHeader header;
     if (!parseInputScript(text.str(), touches, header, error)) {
-        error = "input script \"" + options.inputPath + "\": " + error;
+        error = name + error;
+        return false;
+    }
+    if (touches.empty() && header.frames == 0 && options.frames == 0) {
+        error = name + "holds no touch and no \"frames\" line, so there is nothing to replay";
+        return false;
+    }
+    if (!applyRecordedSize(header, options, error)) {
+        error = name + error;
         return false;
     }
     if (!options.hasSeed && header.hasSeed) {
         options.seed = header.seed;
         options.hasSeed = true;
     }
-    if (options.level == 0) options.level = header.level;
+    if (options.level == 0 && !options.levelGiven) options.level = header.level;
     if (options.frames == 0) options.frames = header.frames;
+    if (options.frames == 0 && !touches.empty()) options.frames = touches.back().frame + kFramesAfterLastTouch;
     if (options.frames == 0 && !options.screenshotPath.empty()) options.frames = kScreenshotFrames;
+    return true;
+}
+
+namespace {
+
+// Empty when a file can be made or replaced at `path`.
+std::string writableFileProblem(const std::string& path) {
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) return "is a folder, not a file";
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    if (!fs::is_directory(parent, ignored)) return "there is no folder " + parent.string();
+    bool exists = fs::exists(path, ignored);
+    if (exists ? access(path.c_str(), W_OK) != 0 : access(parent.c_str(), W_OK | X_OK) != 0) return "cannot be written";
+    return std::string();
+}
+
+}  // namespace
+
+bool checkHostPaths(const HostOptions& options, std::string& error) {
+    std::error_code ignored;
+    if (!options.resDir.empty() && !fs::is_directory(options.resDir, ignored)) {
+        error = "--res " + options.resDir + ": " +
+                (fs::exists(options.resDir, ignored) ? "is a file, not the asset folder" : "no such folder");
+        return false;
+    }
+    if (!options.dataDir.empty() && fs::exists(options.dataDir, ignored) && !fs::is_directory(options.dataDir, ignored)) {
+        error = "--data-dir " + options.dataDir + ": is a file, not a folder";
+        return false;
+    }
+    for (const auto& [option, path] : {std::pair{"--record", &options.recordPath},
+                                        std::pair{"--screenshot", &options.screenshotPath}}) {
+        if (path->empty()) continue;
+        std::string problem = writableFileProblem(*path);
+        if (problem.empty()) continue;
+        error = std::string(option) + " " + *path + ": " + problem;
+        return false;
+    }
     return true;
 }
 
@@ -226,9 +331,14 @@ std::string formatInputScript(const ScriptHeader& header, const std::vector<Scri
     if (header.hasSeed) text << "seed " << header.seed << "\n";
     if (header.level > 0) text << "level " << header.level << "\n";
     if (header.frames > 0) text << "frames " << header.frames << "\n";
-    static const char* const kPhases[] = {"down", "move", "up"};
+    if (header.width > 0) text << "size " << header.width << "x" << header.height << "\n";
+    static const char* const kPhases[] = {"down", "move", "up", "back"};
     char line[96];
     for (const ScriptedTouch& touch : touches) {
+        if (touch.phase == ScriptedTouch::Phase::BACK) {
+            text << touch.frame << " back\n";
+            continue;
+        }
         std::snprintf(line, sizeof line, "%d %s %.2f %.2f\n", touch.frame, kPhases[static_cast<int>(touch.phase)],
                       static_cast<double>(touch.location.x), static_cast<double>(touch.location.y));
         text << line;

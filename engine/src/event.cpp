@@ -11,13 +11,15 @@ namespace fz {
 
 namespace {
 
-using ListenersByNode = std::unordered_map<const Node*, std::vector<EventListenerTouchOneByOne*>>;
+template <class Listener>
+using ListenersByNode = std::unordered_map<const Node*, std::vector<Listener*>>;
 
 // Appends the listeners of the subtree in drawing order (children behind the
 // node first, then the node, then children in front). Invisible subtrees
 // take no touches.
-void collectInDrawOrder(const Node* node, const ListenersByNode& byNode, bool skipInvisible,
-                        std::vector<EventListenerTouchOneByOne*>& out) {
+template <class Listener>
+void collectInDrawOrder(const Node* node, const ListenersByNode<Listener>& byNode, bool skipInvisible,
+                        std::vector<Listener*>& out) {
     if (skipInvisible && !node->isVisible()) return;
     const std::vector<Node*>& children = node->getChildren();
     std::size_t i = 0;
@@ -31,16 +33,16 @@ void collectInDrawOrder(const Node* node, const ListenersByNode& byNode, bool sk
 // Top of the screen first. Touches that began are only offered to visible
 // nodes; the rest of a touch reaches its claimers even if they were hidden
 // meanwhile, as long as they are still in the running scene.
-std::vector<EventListenerTouchOneByOne*> inTouchOrder(const std::vector<EventListenerTouchOneByOne*>& listeners,
-                                                     bool skipInvisible) {
-    std::vector<EventListenerTouchOneByOne*> ordered;
+template <class Listener>
+std::vector<Listener*> inTouchOrder(const std::vector<Listener*>& listeners, bool skipInvisible) {
+    std::vector<Listener*> ordered;
     Director* director = Director::getInstance();
     Scene* scene = director->getRunningScene();
     // While a transition runs, neither scene takes touches; nor does a scene
     // whose replacement was asked for, since it is leaving: a second quick
     // press on a leaving button would act on state the first has changed.
     if (!scene || dynamic_cast<TransitionSlideInL*>(scene) || director->isReplacementPending()) return ordered;
-    ListenersByNode byNode;
+    ListenersByNode<Listener> byNode;
     for (auto* listener : listeners) byNode[listener->getAssociatedNode()].push_back(listener);
     collectInDrawOrder(scene, byNode, skipInvisible, ordered);
     std::reverse(ordered.begin(), ordered.end());
@@ -49,9 +51,10 @@ std::vector<EventListenerTouchOneByOne*> inTouchOrder(const std::vector<EventLis
 
 // Keeps listeners alive while their callbacks run, whatever the callbacks
 // remove.
+template <class Listener = EventListenerTouchOneByOne>
 class RetainedListeners {
 public:
-    explicit RetainedListeners(std::vector<EventListenerTouchOneByOne*> listeners) : listeners_(std::move(listeners)) {
+    explicit RetainedListeners(std::vector<Listener*> listeners) : listeners_(std::move(listeners)) {
         for (auto* listener : listeners_) listener->retain();
     }
     ~RetainedListeners() {
@@ -59,10 +62,10 @@ public:
     }
     RetainedListeners(const RetainedListeners&) = delete;
     RetainedListeners& operator=(const RetainedListeners&) = delete;
-    const std::vector<EventListenerTouchOneByOne*>& items() const { return listeners_; }
+    const std::vector<Listener*>& items() const { return listeners_; }
 
 private:
-    std::vector<EventListenerTouchOneByOne*> listeners_;
+    std::vector<Listener*> listeners_;
 };
 
 bool hasClaimed(const std::vector<int>& claimed, int id) {
@@ -95,6 +98,14 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return listener;
 }
 
+// ---- EventListenerKeyboard ----
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new EventListenerKeyboard();
+    listener->autorelease();
+    return listener;
+}
+
 // ---- EventDispatcher ----
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
@@ -122,17 +133,44 @@ void EventDispatcher::removeEventListener(EventListenerTouchOneByOne* listener) 
     listener->release();
 }
 
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListenerKeyboard* listener, Node* node) {
+    if (!listener || !node) return;
+    if (listener->registered_) {
+        log("EventDispatcher: the listener is already registered");
+        return;
+    }
+    listener->retain();
+    listener->registered_ = true;
+    listener->node_ = node;
+    keyListeners_.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListenerKeyboard* listener) {
+    auto it = std::find(keyListeners_.begin(), keyListeners_.end(), listener);
+    if (it == keyListeners_.end()) return;
+    keyListeners_.erase(it);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    listener->release();
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     std::vector<EventListenerTouchOneByOne*> matching;
     for (auto* listener : listeners_)
         if (listener->node_ == node) matching.push_back(listener);
     for (auto* listener : matching) removeEventListener(listener);
+    std::vector<EventListenerKeyboard*> keys;
+    for (auto* listener : keyListeners_)
+        if (listener->node_ == node) keys.push_back(listener);
+    for (auto* listener : keys) removeEventListener(listener);
 }
 
 // Touches in flight go too: with no listener left nobody holds a claim.
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListenerTouchOneByOne*> all = listeners_;
     for (auto* listener : all) removeEventListener(listener);
+    std::vector<EventListenerKeyboard*> keys = keyListeners_;
+    for (auto* listener : keys) removeEventListener(listener);
     std::vector<Touch*> touches;
     touches.swap(touches_);
     for (Touch* touch : touches) touch->release();
@@ -198,6 +236,17 @@ void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
 
 void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
     finishTouch(id, Event::Type::TOUCH_CANCELLED, location);
+}
+
+void EventDispatcher::dispatchKeyReleased(KeyCode key) {
+    Event event(Event::Type::KEY_RELEASED);
+    RetainedListeners<EventListenerKeyboard> asked(inTouchOrder(keyListeners_, true));
+    for (auto* listener : asked.items()) {
+        if (!listener->registered_ || !listener->onKeyReleased) continue;
+        auto released = listener->onKeyReleased;
+        released(key, &event);
+        if (event.isStopped()) break;
+    }
 }
 
 void EventDispatcher::finishTouch(int id, Event::Type type, const Vec2& location) {

@@ -36,11 +36,7 @@ Bubble* Bubble::create(BUBBLE_TYPE type) {
 
 Bubble* Bubble::create(BUBBLE_TYPE type, bool hasCandy, bool hasPoison) {
     Bubble* bubble = create(type);
-    if (hasCandy) {
-        bubble->candy = create(BUBBLE_CANDY);
-        bubble->candy->setPosition(kBubbleCentre);
-        bubble->addChild(bubble->candy);
-    }
+    if (hasCandy) bubble->addCandy();
     if (hasPoison) {
         bubble->poison = fz::Sprite::create("bubble/poison.png");
         bubble->poison->setPosition(kBubbleCentre);
@@ -69,6 +65,22 @@ void Bubble::changeTo(BUBBLE_TYPE type) {
     setTexture(bubbleImageNames[type]);
     setTextureRect(kBubbleRect);
     isColor = isColorType(type);
+    showCandyOfOwnKind();
+}
+
+void Bubble::addCandy() {
+    candy = create(BUBBLE_CANDY);
+    candy->setPosition(kBubbleCentre);
+    addChild(candy);
+    showCandyOfOwnKind();
+}
+
+// The candy stays a candy (its kind is BUBBLE_CANDY); only its picture
+// follows the bubble that carries it.
+void Bubble::showCandyOfOwnKind() {
+    if (!candy) return;
+    candy->setTexture(candyImageNames[bType]);
+    candy->setTextureRect(kBubbleRect);
 }
 
 void Bubble::setRowCol(RowCol* cell) {

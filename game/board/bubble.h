@@ -22,8 +22,11 @@ public:
 
     bool init() override;
 
-    // Turns the bubble into another kind, picture included; overlays stay.
+    // Turns the bubble into another kind, picture included; overlays stay,
+    // and a candy takes the picture of the new kind's candy.
     void changeTo(BUBBLE_TYPE type);
+    // Puts a candy, drawn in this bubble's colour, at its centre.
+    void addCandy();
 
     // Plain accessors: after setBType neither the picture nor isColor follow
     // the new type (changeTo does that).
@@ -57,6 +60,7 @@ public:
 protected:
     Bubble() = default;
     bool initWithType(BUBBLE_TYPE type);
+    void showCandyOfOwnKind();
 
     BUBBLE_TYPE bType = BUBBLE_NONE;
     fz::Vec2 moveVector;

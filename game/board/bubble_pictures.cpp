@@ -16,6 +16,14 @@ const char* const bubbleParticleImageNames[kBubbleTypeCount] = {
     "bubble/bl_colorful.png",    "bubble/bl_stone_2.png",  "bubble/bl_stone_3.png", "bubble/bl_candy.png",
 };
 
+const char* const candyImageNames[kBubbleTypeCount] = {
+    "bubble/bb_candy.png", "bubble/candy_1.png",  "bubble/candy_2.png",  "bubble/candy_3.png",
+    "bubble/candy_4.png",  "bubble/candy_5.png",  "bubble/candy_6.png",  "bubble/candy_7.png",
+    "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png",
+    "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png",
+    "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png", "bubble/bb_candy.png",
+};
+
 const char* const propImageNames[kPropTypeCount] = {
     "bubble/bb_0.png",        "bubble/bb_1.png",    "bubble/bb_colorful.png", "bubble/shield.png",
     "bubble/bb_bomb.png",     "bubble/bb_lighting.png", "bubble/bb_fire.png", "bubble/bb_super.png",

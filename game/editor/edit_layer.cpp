@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/bubble_manager.h"
+#include "board/hanging.h"
 #include "board/bubble_pictures.h"
 #include "fz/action.h"
 #include "fz/button.h"
@@ -16,6 +17,7 @@
 #include "play/level_text.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 namespace {
@@ -35,6 +37,12 @@ constexpr float kDragThreshold = 30.5f;
 constexpr float kSelectTime = 0.1f;
 constexpr float kSelectedScale = 1.3f;
 constexpr float kTransitionTime = 0.2f;
+// A bubble that would float in play is drawn faded and reddened, like a
+// ghost, until it hangs again.
+const fz::Color3B kFloatingTint(255, 150, 150);
+constexpr uint8_t kFloatingOpacity = 130;
+const fz::Color3B kWarningColour(255, 200, 80);
+const fz::Color3B kHintColour(184, 196, 216);
 
 bool isColourType(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
 
@@ -115,6 +123,10 @@ bool EditLayer::init() {
     fz::Director* director = fz::Director::getInstance();
     visibleSize = director->getVisibleSize();
     director->setDisplayStats(false);
+    // The back key does what the back button does.
+    onBackKey(this, [this] {
+        if (!isLeaving) backToTitle();
+    });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     router::preloadSeasonPictures();
@@ -126,6 +138,8 @@ bool EditLayer::init() {
     initWaitBubble();
     addTouchListener();
     addButtons();
+    loadedText = levelText();
+    flagFloatingBubbles();
     return true;
 }
 
@@ -155,6 +169,45 @@ void EditLayer::addScenery() {
     fz::Label* levelLabel = fz::Label::createWithTTF(fz::stringFormat("%d", current_game_level + 1), kFont, 30);
     levelLabel->setPosition(50, 55);
     header->addChild(levelLabel);
+    // How to edit, or, while some bubble hangs from nothing, a warning.
+    headerLine = fz::Label::createWithTTF("", kFont, 22);
+    headerLine->setAnchorPoint(fz::Vec2(0, 0.5f));
+    headerLine->setPosition(112, 32);
+    header->addChild(headerLine);
+}
+
+// The board's floor: row 99's lower edge stops at the palette; its ceiling:
+// row 0 stays under the header.
+float EditLayer::clampedBarY(float y) const {
+    RowCol lastRow(EDITOR_ROWS - 1, 0);
+    const float floorY = kBoardBandBottom - BubbleManager::getPostionByRowCol(&lastRow).y + kBubbleRadius;
+    return y < barTopY ? barTopY : y > floorY ? floorY : y;
+}
+
+void EditLayer::flagFloatingBubbles() {
+    for (auto& row : board)
+        for (Bubble* bubble : row)
+            if (bubble) {
+                bubble->setColor(fz::Color3B::WHITE);
+                bubble->setOpacity(255);
+            }
+    std::vector<BoardCell> floating = floatingCells([this](int row, int col) {
+        return board[row][col] ? board[row][col]->getBType() : BUBBLE_NONE;
+    });
+    for (const BoardCell& cell : floating) {
+        board[cell.row][cell.col]->setColor(kFloatingTint);
+        board[cell.row][cell.col]->setOpacity(kFloatingOpacity);
+    }
+    floatingCount = static_cast<int>(floating.size());
+    if (floating.empty()) {
+        headerLine->setString("Tap a cell to place, drag to scroll");
+        headerLine->setColor(kHintColour);
+        return;
+    }
+    // Short enough to stay clear of the back button.
+    headerLine->setString(floating.size() == 1 ? "1 faded bubble would float"
+                                               : fz::stringFormat("%zu faded bubbles would float", floating.size()));
+    headerLine->setColor(kWarningColour);
 }
 
 void EditLayer::addCellMarkers() {
@@ -168,7 +221,12 @@ void EditLayer::addCellMarkers() {
 }
 
 bool EditLayer::initWaitBubble() {
-    addChild(fz::LayerColor::create(fz::Color4B::GRAY, 720, 274.5f));
+    // The tool panel, in the look of the editor's header; it covers the board's
+    // bar where the two meet.
+    fz::Sprite* panel = fz::Sprite::create("bg/editor_palette.png");
+    panel->setAnchorPoint(fz::Vec2(0, 0));
+    panel->setPosition(0, 0);
+    addChild(panel);
     for (int index = 0; index < EDITOR_PALETTE_SIZE; ++index) {
         waitBubbles[index] = createPaletteEntry(index);
         waitBubbles[index]->setPosition(palettePosition(index));
@@ -225,19 +283,20 @@ bool EditLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
 }
 
 void EditLayer::onTouchMoved(fz::Touch* touch, fz::Event*) {
-    bar->setPositionY(barStart.y + (touch->getLocation().y - touchStart.y));
+    bar->setPositionY(clampedBarY(barStart.y + (touch->getLocation().y - touchStart.y)));
     isMoved = true;
 }
 
 void EditLayer::onTouchEnded(fz::Touch* touch, fz::Event*) {
     fz::Vec2 location = touch->getLocation();
     if (isMoved) {
-        bar->setPositionY(barStart.y + (location.y - touchStart.y));
+        bar->setPositionY(clampedBarY(barStart.y + (location.y - touchStart.y)));
         int distance = static_cast<int>(location.y - touchStart.y);
         if (std::abs(distance) > kDragThreshold) return;
     }
     if (location.y > kBoardBandBottom && location.y < visibleSize.height - 120) {
         tapBoard(location);
+        flagFloatingBubbles();
     } else if (location.y < kPaletteBandTop) {
         tapPalette(location);
     }
@@ -277,9 +336,7 @@ void EditLayer::toggleCandy(Bubble* bubble) {
         bubble->candy = nullptr;
         return;
     }
-    bubble->candy = Bubble::create(BUBBLE_CANDY);
-    bubble->candy->setPosition(kBubbleRadius, kBubbleRadius);
-    bubble->addChild(bubble->candy);
+    bubble->addCandy();
 }
 
 void EditLayer::togglePoison(Bubble* bubble) {
@@ -366,9 +423,14 @@ void EditLayer::addButtons() {
     fz::Button* playButton = addButton("play", fz::Vec2(360, 30.5f), &EditLayer::play);
     float w = playButton->getBoundingBox().size.width;
     float vw = visibleSize.width;
-    addButton("pre", fz::Vec2(360 - w, 30.5f), &EditLayer::previousLevel);
+    addButton("prev", fz::Vec2(360 - w, 30.5f), &EditLayer::previousLevel);
     addButton("next", fz::Vec2(360 + w, 30.5f), &EditLayer::nextLevel);
     addButton("clear", fz::Vec2(w * 0.5f, 30.5f), &EditLayer::clear);
+    addButton("back", fz::Vec2(vw - 0.5f * w - 10, visibleSize.height - 60), &EditLayer::backToTitle);
+    fz::Label* shotsName = fz::Label::createWithTTF("shots", kFont, 30);
+    shotsName->setAnchorPoint(fz::Vec2(1, 0.5f));
+    shotsName->setPosition(vw - 3 * w - 10, 91.5f);
+    addChild(shotsName);
     addButton("-", fz::Vec2(vw - 2.5f * w, 91.5f), &EditLayer::lessShots);
     shotLabel = fz::Label::createWithTTF("", kFont, 30);
     shotLabel->setPosition(vw - 1.5f * w, 91.5f);
@@ -402,6 +464,15 @@ void EditLayer::switchToLevel(int level) {
     fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(kTransitionTime, EditLayer::createScene()));
 }
 
+// An edited board is kept, as "prev" and "next" keep it; one left as it was
+// loaded writes nothing: the editor's save is what the game plays from then
+// on, so a mere look at a level must leave no copy of it behind.
+void EditLayer::backToTitle() {
+    isLeaving = true;
+    if (levelText() != loadedText) saveData1();
+    fz::Director::getInstance()->replaceScene(router::titleScene());
+}
+
 void EditLayer::clear() {
     for (auto& row : board)
         for (Bubble*& bubble : row)
@@ -410,6 +481,7 @@ void EditLayer::clear() {
                 bubble = nullptr;
             }
     lowestRow = -1;
+    flagFloatingBubbles();
 }
 
 void EditLayer::lessShots() {

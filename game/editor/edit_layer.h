@@ -56,10 +56,13 @@ public:
     fz::Vec2 barStart;
     int shotCount = 0;
     fz::Label* shotLabel = nullptr;
-    // Set by the first press that leaves the editor ("play", "pre", "next"):
-    // from then on touches are ignored, since a second leaving press would
-    // save this board under the level the first one already moved to.
+    // Set by the first press that leaves the editor ("play", "prev", "next",
+    // "back"): from then on touches are ignored, since a second leaving press
+    // would save this board under the level the first one already moved to.
     bool isLeaving = false;
+    // Bubbles that hang neither from the top row nor from a stone: shown
+    // tinted, counted in the header, and reported by `level check`.
+    int floatingCount = 0;
 
 protected:
     EditLayer() = default;
@@ -69,6 +72,9 @@ private:
     void addCellMarkers();
     void addTouchListener();
     void addButtons();
+    float clampedBarY(float y) const;
+    void flagFloatingBubbles();
+    void backToTitle();
     fz::Button* addButton(const char* title, const fz::Vec2& position, void (EditLayer::*action)());
 
     void placeBubble(Bubble* bubble, int row, int col);
@@ -88,4 +94,8 @@ private:
     void lessShots();
     void moreShots();
     void showShotCount();
+
+    fz::Label* headerLine = nullptr;
+    // The level text as loaded, to tell whether leaving must save.
+    std::string loadedText;
 };

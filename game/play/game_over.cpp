@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 namespace {
@@ -71,6 +72,7 @@ GameOver::~GameOver() {
 bool GameOver::init() {
     if (!fz::Layer::init()) return false;
     setName(kResultScreenName);
+    onBackKey(this, [this] { leaveForLevelList(); });
     fz::LayerColor* shade = addShade();
     addPanel(shade);
     addPanelText(fz::stringFormat("%d", current_game_level + 1), 55, 100, 302);
@@ -81,7 +83,9 @@ bool GameOver::init() {
     // Read before this play's score is stored, so the line shows what the
     // level's previous scoring play left (the store keeps the latest, not
     // the highest).
-    addPanelText(fz::stringFormat("%d", store->getLevelScore(current_game_level)), 40, 100, 108);
+    // "Last time": a dash until the level has been scored once.
+    int lastScore = store->getLevelScore(current_game_level);
+    addPanelText(lastScore > 0 ? fz::stringFormat("%d", lastScore) : std::string("-"), 40, 100, 108);
     recordScore();
     recordLevelResult({current_game_level + 1, true, outcome.won, starNum, playLayer->getScore(), playLayer->shotCount,
                        playLayer->candyTotal - playLayer->candyCount, playLayer->candyTotal});

@@ -57,15 +57,15 @@ void keepOverrideAside(int levelIndex, const std::string& path, const std::strin
     std::string kept = path + ".damaged";
     fz::FileUtils& files = fz::FileUtils::getInstance();
     int number = levelIndex + 1;
+    std::string shown = path.substr(files.getWritablePath().size());
+    const char* instead = shown.rfind("levelsout/", 0) == 0 ? "the packaged level" : "the level under it";
     // Neither step follows a link: a linked levelsout is refused.
     if (files.removeFile(kept) && files.renameFile(path, kept)) {
-        fz::log("level %d: levelsout/%d.b in the save folder %s; kept it as levelsout/%d.b.damaged and playing "
-                "the packaged level",
-                number, number, problem.c_str(), number);
+        fz::log("level %d: %s in the save folder %s; kept it as %s.damaged and playing %s", number, shown.c_str(),
+                problem.c_str(), shown.c_str(), instead);
     } else {
-        fz::log("level %d: levelsout/%d.b in the save folder %s and could not be kept aside; playing the packaged "
-                "level",
-                number, number, problem.c_str());
+        fz::log("level %d: %s in the save folder %s and could not be kept aside; playing %s", number, shown.c_str(),
+                problem.c_str(), instead);
     }
 }
 
@@ -76,9 +76,12 @@ LevelToPlay loadLevelToPlay(int levelIndex) {
     // A file kept aside or written since the last play must be seen as it is now.
     files.purgeCachedEntries();
     const std::string name = fz::stringFormat("levelsout/%d.b", levelIndex + 1);
-    const std::string overridePath = files.getWritablePath() + name;
     LevelToPlay result;
-    if (files.isFileExist(overridePath)) {
+    // The editor's last save of the level comes first, then a level copied
+    // into the save folder's levelsout/.
+    for (const std::string& overridePath : {files.getWritablePath() + fz::stringFormat("%d.b", levelIndex + 1),
+                                            files.getWritablePath() + name}) {
+        if (!files.isFileExist(overridePath)) continue;
         LevelFileRead read = readLevelFile(overridePath);
         if (read.problem.empty()) {
             result.playable = true;

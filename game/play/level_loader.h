@@ -1,6 +1,6 @@
-// Finds the level the play scene plays: the player's override in the
-// writable directory's levelsout/ when it can be played, else the packaged
-// file. A damaged override is kept aside as N.b.damaged so it is read (and
+// Finds the level the play scene plays: the editor's last save of it
+// (<writable>/N.b), else the player's override in the writable directory's
+// levelsout/, when it can be played, else the packaged file. A damaged override is kept aside as N.b.damaged so it is read (and
 // reported) once, not at every play.
 #pragma once
 

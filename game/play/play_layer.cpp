@@ -19,9 +19,11 @@
 #include "board/bubble_pictures.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "play/hidden_candy_marker.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 namespace {
@@ -104,6 +106,7 @@ PlayLayer::~PlayLayer() {
     pathList.clear();
     dotList.clear();
     stoneList.clear();
+    floatingScores.clear();
     setCollidedRowCol(nullptr);
     if (playLayer == this) playLayer = nullptr;
 }
@@ -131,6 +134,7 @@ bool PlayLayer::init() {
     }
     addTouchListener();
     addAimingDots();
+    addHiddenCandyMarker();
     generateWaitBubble();
     startOpeningScroll();
     scheduleTipAfterPreload();
@@ -241,6 +245,12 @@ void PlayLayer::addHeader() {
         router::openPauseMenu();
     });
     header->addChild(pause);
+    // Back pauses, as on a phone; back again on the menu resumes.
+    onBackKey(this, [] {
+        if (playLayer->levelDecided) return;
+        playClick();
+        router::openPauseMenu();
+    });
 }
 
 void PlayLayer::clearBoard() {
@@ -265,6 +275,12 @@ void PlayLayer::addAimingDots() {
         bar->addChild(dot);
         dotList.pushBack(dot);
     }
+}
+
+void PlayLayer::addHiddenCandyMarker() {
+    hiddenCandyMarker = HiddenCandyMarker::create(barTopY);
+    addChild(hiddenCandyMarker);
+    schedule([this](float) { refreshHiddenCandyMarker(); }, 0.0f, "hiddenCandyMarker");
 }
 
 void PlayLayer::startOpeningScroll() {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fz/layer.h"
 #include "fz/ref_list.h"
@@ -23,6 +24,7 @@ class Label;
 class Scene;
 class Touch;
 }  // namespace fz
+class HiddenCandyMarker;
 
 constexpr int BOARD_ROWS = board::kRows;
 constexpr int BOARD_COLS = board::kCols;
@@ -94,6 +96,11 @@ public:
     void moveBarToSuitablePostion(float dt);
     // The top visible row, searched upwards from `row`.
     int getHighestRowByLowest(int row);
+    // The screen x of every candy on the board scrolled out of sight above
+    // the play area.
+    std::vector<float> candiesAboveView();
+    // Once a frame: the marker follows when the board moved or lost a candy.
+    void refreshHiddenCandyMarker();
 
     // ---- score, stars and the end of a level ----
     void addScore(int points);
@@ -161,6 +168,11 @@ public:
     // then on the pause menu stays shut, so nothing can leave the level
     // before its result is recorded.
     bool levelDecided = false;
+    // Shows the candies above the top edge; a child of the layer.
+    HiddenCandyMarker* hiddenCandyMarker = nullptr;
+    // Score texts on the board, each held with one reference, so that new
+    // ones can be kept apart from them without a walk over every bubble.
+    fz::RefList<fz::Node> floatingScores;
 
 protected:
     PlayLayer() = default;
@@ -177,6 +189,7 @@ private:
     void clearBoard();
     void addTouchListener();
     void addAimingDots();
+    void addHiddenCandyMarker();
     void startOpeningScroll();
     void scheduleTipAfterPreload();
     void placeLoadedBubble(Bubble* bubble, int row, int col);
@@ -184,4 +197,7 @@ private:
 
     // Played instead of the level's file when set.
     std::optional<std::string> givenLevelText;
+    // What the hidden-candy marker was last worked out from.
+    float markerBarY = 0.0f;
+    int markerCandyCount = -1;
 };

@@ -7,6 +7,7 @@
 #include "board/bubble_manager.h"
 #include "fz/action.h"
 #include "globals.h"
+#include "play/hidden_candy_marker.h"
 #include "play/play_layer.h"
 #include "props/pop_manager.h"
 
@@ -26,11 +27,15 @@ constexpr double kScrollSpeed = 366.0;
 fz::Vec2 readyPlace() { return fz::Vec2(360, visibleSize.height / 2 - 427); }
 fz::Vec2 waitingPlace() { return fz::Vec2(604, visibleSize.height / 2 - 457.5f); }
 
-// Height on screen at which the lowest row should rest, and the band inside
-// which it is left alone.
+// Height on screen at which the lowest row should rest, and how far below it
+// the board may grow before it scrolls up.
 double lowestRowTarget() { return visibleSize.height / 2.0 - 122.0; }
 double comfortBottom() { return visibleSize.height / 2.0 - 183.0; }
-double comfortTop() { return visibleSize.height / 2.0 + 274.5; }
+// Rounding room when the lowest row is compared with its place.
+constexpr double kPlaceTolerance = 0.5;
+// A candy whose centre is this far below the top edge shows at least three
+// quarters of its bubble; one any higher counts as out of sight.
+constexpr float kHiddenBelowEdge = 15.25f;
 
 fz::FiniteTimeAction* moveAndScale(float moveSeconds, const fz::Vec2& place, float scaleSeconds, float scale) {
     return fz::Spawn::create(fz::MoveTo::create(moveSeconds, place), fz::ScaleTo::create(scaleSeconds, scale));
@@ -118,9 +123,13 @@ void PlayLayer::moveBarToRightPostion() {
     double barY = bar->getPositionY();
     double target = barY + (lowestRowTarget() - screenY);
     if (target <= barTopY) target = barTopY;
-    bool outsideBand = screenY < comfortBottom() || screenY > comfortTop();
-    // Inside the band only a board short enough to rest at the top moves.
-    if (!outsideBand && target != barTopY) return;
+    // A board grown below the band comes up. A lowest row that has risen
+    // above its place brings a lifted board down at once: the rows left to
+    // clear hang above it, and waiting for the top of the band would keep
+    // them out of sight under the header.
+    bool grownTooLow = screenY < comfortBottom();
+    bool risenAbovePlace = screenY > lowestRowTarget() + kPlaceTolerance;
+    if (!grownTooLow && !risenAbovePlace) return;
     double distance = std::fabs(target - barY);
     if (distance <= 0) return;
     isBarMoving = true;
@@ -147,4 +156,24 @@ void PlayLayer::moveBarToSuitablePostion(float) {
     highestRow = getHighestRowByLowest(lowestRow);
     runAction(fz::Sequence::create(fz::DelayTime::create(kPauseBeforeAiming),
                                    fz::CallFunc::create([this] { state = GAME_AIMING; })));
+}
+
+std::vector<float> PlayLayer::candiesAboveView() {
+    std::vector<float> xs;
+    for (int row = 0; row <= lowestRow && row < BOARD_ROWS; ++row)
+        for (Bubble* bubble : board[row]) {
+            if (!bubble || !bubble->candy) continue;
+            fz::Vec2 onScreen = bar->convertToWorldSpace(bubble->getPosition());
+            if (onScreen.y > barTopY - kHiddenBelowEdge) xs.push_back(onScreen.x);
+        }
+    return xs;
+}
+
+void PlayLayer::refreshHiddenCandyMarker() {
+    if (!hiddenCandyMarker) return;
+    float barY = bar->getPositionY();
+    if (barY == markerBarY && candyCount == markerCandyCount) return;
+    markerBarY = barY;
+    markerCandyCount = candyCount;
+    hiddenCandyMarker->show(candiesAboveView());
 }

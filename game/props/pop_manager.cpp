@@ -15,6 +15,7 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/switches.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 namespace {
@@ -49,6 +50,7 @@ fz::LayerColor* addModalOverlay(fz::Node* layer, uint8_t alpha, fz::EventDispatc
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
     if (onTap) listener->onTouchEnded = [overlay, onTap](fz::Touch*, fz::Event*) { onTap(overlay); };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    closeOnBackKey(overlay, onTap ? std::function<void()>([overlay, onTap] { onTap(overlay); }) : nullptr);
     layer->getParent()->addChild(overlay);
     return overlay;
 }
@@ -109,21 +111,29 @@ void backToLevelSelection() {
 
 }  // namespace
 
+// The menu stands on a framed panel whose lower edge stays above the
+// cannon's muzzle (the cannon stands at cy - 427 and reaches 120 above it),
+// so no button covers the cannon at any screen height.
 void PopManager::pauseGame() {
     fz::LayerColor* overlay = addModalOverlay(playLayer, kPauseShade, playLayer->getEventDispatcher());
     const float cx = visibleSize.width / 2;
     const float cy = visibleSize.height / 2;
-    addButton(overlay, "pause/resume.png", "", "", fz::Vec2(cx, cy + 200), [overlay](fz::Button*) {
+    fz::Sprite* panel = fz::Sprite::create("pause/panel.png");
+    panel->setPosition(cx, cy + 60);
+    overlay->addChild(panel);
+    // Named "close": the back key resumes.
+    addButton(overlay, "pause/resume.png", "", "", fz::Vec2(cx, cy + 215), [overlay](fz::Button*) {
         playClick();
         removeOverlay(overlay);
-    });
-    addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy), [](fz::Button*) { restartLevel(); });
-    addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 200), [](fz::Button*) { backToLevelSelection(); });
-    addSwitchButton(overlay, isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, cy - 350),
+    })->setName("close");
+    addButton(overlay, "pause/restart.png", "", "", fz::Vec2(cx, cy + 85), [](fz::Button*) { restartLevel(); });
+    addButton(overlay, "pause/menu.png", "", "", fz::Vec2(cx, cy - 45), [](fz::Button*) { backToLevelSelection(); });
+    const float switchY = cy - 170;
+    addSwitchButton(overlay, isSound ? "pause/sound.png" : "pause/sound_s.png", fz::Vec2(cx - 120, switchY),
                     toggleSoundSwitch);
-    addSwitchButton(overlay, isMusic ? "pause/music.png" : "pause/music_s.png", fz::Vec2(cx, cy - 350),
+    addSwitchButton(overlay, isMusic ? "pause/music.png" : "pause/music_s.png", fz::Vec2(cx, switchY),
                     toggleMusicSwitch);
-    addSwitchButton(overlay, "pause/help.png", fz::Vec2(cx + 120, cy - 350), [](fz::Button*) {
+    addSwitchButton(overlay, "pause/help.png", fz::Vec2(cx + 120, switchY), [](fz::Button*) {
         playClick();
         showHelp(playLayer);
     });

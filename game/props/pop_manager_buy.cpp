@@ -1,6 +1,7 @@
 // The buying pop-ups of the play scene and the free "Get coins" grant.
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "fz/action.h"
@@ -18,6 +19,7 @@
 #include "props/prop.h"
 #include "props/shopping_scene.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ fz::LayerColor* makeModalOverlay(uint8_t alpha, fz::EventDispatcher* dispatcher)
     listener->onTouchBegan = [](fz::Touch*, fz::Event*) { return true; };
     listener->setSwallowTouches(true);
     dispatcher->addEventListenerWithSceneGraphPriority(listener, overlay);
+    closeOnBackKey(overlay);
     return overlay;
 }
 
@@ -109,13 +112,14 @@ void followUpOnClose(Purchase purchase) {
     }
 }
 
-void buy(Purchase purchase, Prop* prop, fz::Sprite* panel, fz::Label* coinsLabel, fz::Label* priceLabel) {
+// True when the coins paid for it.
+bool buy(Purchase purchase, Prop* prop, fz::Sprite* panel, fz::Label* coinsLabel, fz::Label* priceLabel) {
     DataManager* store = DataManager::getInstance();
     int coins = store->getMyCoins();
     int price = prop->getPrice();
     if (coins < price) {
         showNotEnoughCoins(panel);
-        return;
+        return false;
     }
     PopManager::showBalance(coinsLabel, coins - price);
     store->setMyCoins(coins - price);
@@ -126,6 +130,21 @@ void buy(Purchase purchase, Prop* prop, fz::Sprite* panel, fz::Label* coinsLabel
     prop->addShoppingTimes(1);
     priceLabel->setString(fz::stringFormat("%d", prop->getPrice()));
     playEffectIfSound("audio/outcoin.mp3");
+    return true;
+}
+
+// The buy button looks unavailable while the balance cannot pay the price;
+// it follows the balance, which "Get coins" can raise while the pop-up is up.
+void keepBuyButtonInStepWithBalance(fz::Button* buyButton, Prop* prop) {
+    auto shown = std::make_shared<int>(-1);  // -1 until the first look is chosen
+    auto showAffordable = [buyButton, prop, shown](float) {
+        const int affordable = DataManager::getInstance()->getMyCoins() >= prop->getPrice();
+        if (*shown == affordable) return;
+        *shown = affordable;
+        buyButton->loadTextures(affordable ? "shopping/get.png" : "shopping/get_s.png", "", "");
+    };
+    showAffordable(0);
+    buyButton->schedule(showAffordable, "affordable");
 }
 
 fz::Sprite* addCoinsBar(fz::LayerColor* overlay, float h, fz::Label*& coinsLabel, fz::Button*& getButton) {
@@ -185,13 +204,21 @@ void showBuyingPopup(Prop* prop, Purchase purchase) {
     priceLabel->setPosition(285, 473);
     panel->addChild(priceLabel);
     fz::Button* buyButton = addButton(panel, "shopping/get.png", fz::Vec2(258, 49));
-    onRelease(buyButton, [=] { buy(purchase, prop, panel, coinsLabel, priceLabel); });
+    keepBuyButtonInStepWithBalance(buyButton, prop);
 
-    onRelease(closeButton, [=] {
-        playClick();
+    auto leave = [=] {
         disableAll({closeButton, buyButton, getButton});
         slideOut(overlay, coinsBar, panel, h);
         followUpOnClose(purchase);
+    };
+    // Shots are bought to play on: the pop-up goes with the purchase, so the
+    // close button only ever means "no, thanks".
+    onRelease(buyButton, [=] {
+        if (buy(purchase, prop, panel, coinsLabel, priceLabel) && purchase == Purchase::SHOTS) leave();
+    });
+    onRelease(closeButton, [=] {
+        playClick();
+        leave();
     });
     slideIn(coinsBar, panel, h);
 }
@@ -231,11 +258,10 @@ void PopManager::showPromptAd(fz::Layer* layer, fz::Label* label, bool updateSho
     panel->setPosition(360, h / 2);
     panel->setScale(0.1f);
     overlay->addChild(panel);
-    for (float y : {560.0f, 300.0f}) {
-        fz::Label* title = makeLabel("Get coins", 40);
-        title->setPosition(288, y);
-        panel->addChild(title);
-    }
+    // One title: the panel's picture says what the grant is.
+    fz::Label* title = makeLabel("Get coins", 40);
+    title->setPosition(288, 560);
+    panel->addChild(title);
 
     fz::Button* closeButton = addButton(panel, "shopping/close.png", fz::Vec2(560, 586));
     fz::Button* okButton = addButton(panel, "shopping/ok.png", fz::Vec2(285, 55));

@@ -41,6 +41,8 @@ const PropInfo& infoOf(PROP_TYPE type) { return isKnown(type) ? kPropInfo[type] 
 
 const char* const kFontFile = "fonts/Comic Sans MS.ttf";
 const fz::Rect kIconRect(0, 0, 61, 61);
+// The colour the shield's pop-up picture shows it on.
+constexpr int kShieldedBubble = 5;
 
 }  // namespace
 
@@ -66,12 +68,14 @@ void Prop::build(PROP_TYPE type, int count) {
     setSpriteFrame(fz::stringFormat("specialbg_%d.png", game_first_level));
     setScale(1.1f);
 
-    const char* iconPicture = propImageNames[isKnown(type) ? type : PROP_NONE];
-    fz::Sprite* icon = fz::Sprite::create(iconPicture, kIconRect);
-    icon->setPosition(37.5f, 28.0f);
-    icon->setScale(0.8f);
-    addChild(icon);
+    // The shield is an overlay: alone it is a bare ring, so the button shows
+    // it on a bubble, as its pop-up and the cannon do.
+    if (type == PROP_SHIELD) addIcon(bubbleImageNames[kShieldedBubble]);
+    addIcon(propImageNames[isKnown(type) ? type : PROP_NONE]);
 
+    countDisc = fz::Sprite::create("shopping/prop_count.png");
+    countDisc->setPosition(14.5f, 59.0f);
+    addChild(countDisc);
     numberLabel = fz::Label::createWithTTF(fz::stringFormat("%d", number), kFontFile, 28, fz::Size(),
                                            fz::TextHAlignment::LEFT, fz::TextVAlignment::TOP);
     numberLabel->setPosition(13.0f, 59.0f);
@@ -83,9 +87,17 @@ void Prop::build(PROP_TYPE type, int count) {
     refreshCount();
 }
 
+void Prop::addIcon(const char* picture) {
+    fz::Sprite* icon = fz::Sprite::create(picture, kIconRect);
+    icon->setPosition(37.5f, 28.0f);
+    icon->setScale(0.8f);
+    addChild(icon);
+}
+
 void Prop::refreshCount() {
     bool holdsSome = number != 0;
     numberLabel->setVisible(holdsSome);
+    countDisc->setVisible(holdsSome);
     addSprite->setVisible(!holdsSome);
 }
 

@@ -24,9 +24,9 @@ enum PROP_TYPE {
     PROP_DOUBLE_COINS = 10,
 };
 
-// Shows the count the player holds, or a plus marker when the count is 0
-// (exactly one of the two is visible). Nothing here is saved: every new
-// scene starts with fresh props at base prices.
+// Shows the count the player holds on its disc, or a plus marker when the
+// count is 0 (exactly one of the two is visible). Nothing here is saved:
+// every new scene starts with fresh props at base prices.
 class Prop : public fz::Sprite {
 public:
     static Prop* create(PROP_TYPE type, int number);
@@ -53,12 +53,14 @@ public:
 
     fz::Label* getNumberLabel() const { return numberLabel; }
     fz::Sprite* getAddSprite() const { return addSprite; }
+    fz::Sprite* getCountDisc() const { return countDisc; }
 
 protected:
     Prop() = default;
 
 private:
     void build(PROP_TYPE type, int count);
+    void addIcon(const char* picture);
     void refreshCount();
 
     PROP_TYPE pType = PROP_NONE;
@@ -66,5 +68,6 @@ private:
     int shoppingTimes = 0;
     // Children of the button, kept alive by the scene graph.
     fz::Label* numberLabel = nullptr;
+    fz::Sprite* countDisc = nullptr;  // behind the count, shown with it
     fz::Sprite* addSprite = nullptr;
 };

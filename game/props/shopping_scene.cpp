@@ -7,9 +7,12 @@
 #include "fz/texture.h"
 #include "fz/types.h"
 #include "globals.h"
+#include "play/level_loader.h"
+#include "play/play_layer.h"
 #include "props/pop_manager.h"
 #include "props/prop.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 namespace {
@@ -18,6 +21,10 @@ const char* const kFont = "fonts/Comic Sans MS.ttf";
 const fz::Rect kGetRect(0, 0, 84, 65);
 // Levels 1 to 5 draw the whole aiming path anyway.
 constexpr int kFreeArrowLevels = 5;
+constexpr int kBoosterShots = 8;
+const fz::Color3B kInk(90, 42, 106);
+const fz::Color3B kShortOfCoins(255, 120, 110);
+const fz::Color3B kShortfallInk(200, 40, 40);
 
 fz::Label* makeLabel(const std::string& text, float size) {
     return fz::Label::createWithTTF(text, kFont, size, fz::Size(), fz::TextHAlignment::LEFT,
@@ -76,8 +83,13 @@ bool ShoppingScene::init() {
     backSprite->setScale(0.5f);
     backSprite->setPosition(90, h - 50);
     addChild(backSprite);
+    onBackKey(this, [] {
+        fz::Director::getInstance()->replaceScene(router::levelsScene());
+        playClick();
+    });
 
     addCoinsBar(fz::Vec2(cx, cy + 450));
+    addLevelCard(fz::Vec2(cx, cy + 336));
     addPanel(fz::Vec2(cx, cy));
     updateButton();
 
@@ -99,6 +111,33 @@ void ShoppingScene::addCoinsBar(const fz::Vec2& place) {
     coinsBar->addChild(coinsLabel);
 }
 
+// Between the balance and the boosters: which level the play button opens,
+// and what it asks for.
+void ShoppingScene::addLevelCard(const fz::Vec2& place) {
+    LevelToPlay next = loadLevelToPlay(current_game_level);
+    levelCandies = next.level.candies;
+    levelShots = next.level.shots;
+    fz::Sprite* card = fz::Sprite::create("shopping/level_card.png");
+    card->setPosition(place);
+    addChild(card);
+    const float middle = card->getContentSize().width / 2 + 40;  // right of the candy
+    fz::Label* title = fz::Label::createWithTTF(fz::stringFormat("Level %d", current_game_level + 1), kFont, 42);
+    title->setColor(kInk);
+    title->setPosition(middle, 74);
+    card->addChild(title);
+    goalLabel = fz::Label::createWithTTF("", kFont, 28);
+    goalLabel->setColor(kInk);
+    goalLabel->setPosition(middle, 34);
+    card->addChild(goalLabel);
+    showGoal();
+}
+
+void ShoppingScene::showGoal() {
+    const int shots = levelShots + (addBubbleNumber ? kBoosterShots : 0);
+    goalLabel->setString(fz::stringFormat("Collect %d %s in %d shots", levelCandies,
+                                          levelCandies == 1 ? "candy" : "candies", shots));
+}
+
 fz::Sprite* ShoppingScene::addPanel(const fz::Vec2& place) {
     fz::Sprite* panel = fz::Sprite::create("shopping/bg_multi.png");
     panel->setPosition(place);
@@ -107,9 +146,9 @@ fz::Sprite* ShoppingScene::addPanel(const fz::Vec2& place) {
     const float priceY[3] = {418, 272, 122};
     Prop* props[3] = {boosterProp1, boosterProp2, boosterProp3};
     for (int k = 0; k < 3; ++k) {
-        fz::Label* price = makeLabel(fz::stringFormat("%d", props[k]->getPrice()), 32);
-        price->setPosition(470, priceY[k]);
-        panel->addChild(price);
+        priceLabels[k] = makeLabel(fz::stringFormat("%d", props[k]->getPrice()), 32);
+        priceLabels[k]->setPosition(470, priceY[k]);
+        panel->addChild(priceLabels[k]);
     }
 
     const float getY[3] = {364, 218, 68};
@@ -118,6 +157,15 @@ fz::Sprite* ShoppingScene::addPanel(const fz::Vec2& place) {
         *getSprites[k] = fz::Sprite::create("shopping/get.png");
         (*getSprites[k])->setPosition(450, getY[k]);
         panel->addChild(*getSprites[k]);
+        rowBadges[k] = fz::Sprite::create("shopping/bought.png");
+        rowBadges[k]->setPosition(450, getY[k]);
+        panel->addChild(rowBadges[k]);
+        // Written on the need-coins badge: how many coins are missing.
+        shortfallLabels[k] = fz::Label::createWithTTF("", kFont, 21);
+        shortfallLabels[k]->setColor(kShortfallInk);
+        const fz::Size badge = rowBadges[k]->getContentSize();
+        shortfallLabels[k]->setPosition(badge.width / 2 + 15, badge.height / 2);
+        rowBadges[k]->addChild(shortfallLabels[k]);
     }
     return panel;
 }
@@ -142,11 +190,33 @@ void ShoppingScene::updateButton() {
     PopManager::showBalance(coinsLabel, coins);
     for (int k = 1; k <= 3; ++k) {
         Row r = row(k);
-        bool buyable = coins >= r.prop->getPrice() && !*r.booster;
+        bool affordable = coins >= r.prop->getPrice();
+        bool buyable = affordable && !*r.booster;
         const char* picture = buyable ? "shopping/get.png" : "shopping/get_s.png";
         r.getSprite->setSpriteFrame(fz::SpriteFrame::create(picture, kGetRect));
         *r.canGet = buyable;
+        showRowState(k, affordable);
     }
+    showGoal();
+}
+
+void ShoppingScene::showRowState(int index, bool affordable) {
+    Row r = row(index);
+    fz::Sprite* badge = rowBadges[index - 1];
+    fz::Label* shortfall = shortfallLabels[index - 1];
+    const bool free = index == 2 && current_game_level < kFreeArrowLevels;
+    badge->setVisible(*r.booster || !affordable);
+    shortfall->setVisible(!*r.booster && !affordable);
+    if (*r.booster) {
+        badge->setTexture(free ? "shopping/free.png" : "shopping/bought.png");
+    } else if (!affordable) {
+        badge->setTexture("shopping/need_coins.png");
+        // Wide: an imported balance may be far below zero.
+        long long missing = static_cast<long long>(r.prop->getPrice()) - DataManager::getInstance()->getMyCoins();
+        shortfall->setString(fz::stringFormat("need %lld", missing));
+    }
+    // A row held already has nothing to pay; one out of reach shows its price in red.
+    priceLabels[index - 1]->setColor(affordable || *r.booster ? fz::Color3B::WHITE : kShortOfCoins);
 }
 
 void ShoppingScene::onTouchEnded(fz::Touch* touch, fz::Event*) {

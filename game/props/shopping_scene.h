@@ -23,6 +23,8 @@ public:
     bool init() override;
     // Shows the balance read fresh from the store and greys out every row
     // that is unaffordable or already bought.
+    // Each row not for sale says why: bought, free on this level, or more
+    // than the balance; the level card counts a bought +8 in its shots.
     void updateButton();
     void onTouchEnded(fz::Touch* touch, fz::Event* event) override;
 
@@ -54,10 +56,23 @@ private:
     Row row(int index);
 
     void addCoinsBar(const fz::Vec2& place);
+    void addLevelCard(const fz::Vec2& place);
     fz::Sprite* addPanel(const fz::Vec2& place);
+    void showRowState(int index, bool affordable);
+    void showGoal();
     void addTouchListener();
     void startPlay();
     // True when the touch bought a row.
     bool buyRowAt(const fz::Vec2& worldPoint);
     void buy(const Row& bought);
+
+    // What comes next: the level's candies and shots, from its file.
+    int levelCandies = 0;
+    int levelShots = 0;
+    fz::Label* goalLabel = nullptr;
+    fz::Label* priceLabels[3] = {};
+    // "Bought", "Free" or the coins missing, over a row's get sprite; hidden
+    // while the row is for sale.
+    fz::Sprite* rowBadges[3] = {};
+    fz::Label* shortfallLabels[3] = {};
 };

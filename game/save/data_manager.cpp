@@ -477,6 +477,9 @@ void DataManager::saveLevelData(int level, const char* text) {
 std::string DataManager::getLevelData(int level) {
     putWritablePathFirst();
     fz::FileUtils& files = fz::FileUtils::getInstance();
+    // The editor's last save of the level comes before any level file.
+    std::string saved = files.getWritablePath() + fz::stringFormat("%d.b", level + 1);
+    if (files.isFileExist(saved)) return decodeData(files.getStringFromFile(saved));
     std::string fullPath = files.fullPathForFilename(fz::stringFormat("levelsout/%d.b", level + 1));
     if (fullPath.empty()) return std::string();
     return decodeData(files.getStringFromFile(fullPath));

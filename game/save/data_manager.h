@@ -90,8 +90,9 @@ public:
 
     // An editor level text, written as "<level + 1>.b" in the writable directory.
     void saveLevelData(int level, const char* text);
-    // The decoded text of "levelsout/<level + 1>.b"; a copy in the writable
-    // directory wins over the packaged one.
+    // The decoded text of the editor's "<level + 1>.b" when there is one,
+    // else of "levelsout/<level + 1>.b", a copy in the writable directory
+    // winning over the packaged one.
     std::string getLevelData(int level);
 
     rapidjson::Document seasonDocs[SEASON_FILE_COUNT];

@@ -6,10 +6,13 @@
 #include "fz/audio.h"
 #include "fz/director.h"
 #include "fz/event.h"
+#include "fz/label.h"
 #include "fz/log.h"
 #include "fz/texture.h"
 #include "globals.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
+#include "shell/locked_tap.h"
 #include "shell/page_swipe.h"
 #include "shell/router.h"
 
@@ -24,6 +27,17 @@ const char* const PRELOADED_EFFECTS[] = {
 };
 
 std::string pageIndicatorFrame(int season) { return fz::stringFormat("levelsfirstpage%d.png", season); }
+
+const char* const kFont = "fonts/Comic Sans MS.ttf";
+constexpr int kStarsPerLevel = 3;
+
+// Stars won in the season, counting only levels that are open.
+int seasonStars(int season, int bestLevel) {
+    int stars = 0;
+    for (int level = season * LEVELS_PER_SEASON; level < (season + 1) * LEVELS_PER_SEASON && level <= bestLevel; ++level)
+        stars += starsInRange(DataManager::getInstance()->getLevelStar(level));
+    return stars;
+}
 
 }  // namespace
 
@@ -57,6 +71,10 @@ bool LevelFirstScene::init() {
     backButton->setScale(0.5f);
     backButton->setPosition(90, h - 50);
     addChild(backButton);
+    onBackKey(this, [] {
+        playClick();
+        fz::Director::getInstance()->replaceScene(router::titleScene());
+    });
 
     pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(game_first_level));
     pageIndicator->setPosition(w / 2, h / 2 - 400);
@@ -68,7 +86,8 @@ bool LevelFirstScene::init() {
     pageStrip->setPosition(-w * game_first_level, 0);
     addChild(pageStrip);
 
-    unlockedSeason = levelInRange(DataManager::getInstance()->getBestLevel()) / LEVELS_PER_SEASON;
+    bestLevel = levelInRange(DataManager::getInstance()->getBestLevel());
+    unlockedSeason = bestLevel / LEVELS_PER_SEASON;
     for (int season = 0; season < SEASON_COUNT; ++season) addSeasonPage(season);
 
     addTouchListener();
@@ -91,6 +110,7 @@ void LevelFirstScene::addSeasonPage(int season) {
     pageStrip->addChild(button);
     seasonButtons.pushBack(button);
 
+    addStarCount(season, fz::Vec2(x, size.height / 2 - 285));
     if (unlocked) {
         button->runAction(fz::RepeatForever::create(
             fz::Sequence::create(fz::ScaleTo::create(1.1f, 1.1f), fz::ScaleTo::create(1.1f, 1.0f))));
@@ -99,6 +119,19 @@ void LevelFirstScene::addSeasonPage(int season) {
         lock->setPosition(256, 271);
         button->addChild(lock);
     }
+}
+
+// Under the season's card: the stars won there out of all it has.
+void LevelFirstScene::addStarCount(int season, const fz::Vec2& place) {
+    fz::Sprite* plate = fz::Sprite::createWithSpriteFrameName("levelsfirststars.png");
+    plate->setPosition(place);
+    pageStrip->addChild(plate);
+    const int all = LEVELS_PER_SEASON * kStarsPerLevel;
+    fz::Label* count = fz::Label::createWithTTF(fz::stringFormat("%d / %d", seasonStars(season, bestLevel), all), kFont, 36);
+    count->setName("seasonStars");
+    const fz::Size plateSize = plate->getContentSize();
+    count->setPosition(plateSize.width / 2 + 24, plateSize.height / 2);
+    plate->addChild(count);
 }
 
 void LevelFirstScene::addTouchListener() {
@@ -151,7 +184,15 @@ void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
     const fz::Vec2 onStrip = pageStrip->convertToNodeSpace(location);
     for (int season = 0; season < SEASON_COUNT; ++season) {
         fz::Sprite* button = seasonButtons[season];
-        if (!button->getBoundingBox().containsPoint(onStrip) || season > unlockedSeason) continue;
+        if (!button->getBoundingBox().containsPoint(onStrip)) continue;
+        if (season > unlockedSeason) {
+            const fz::Size size = fz::Director::getInstance()->getVisibleSize();
+            const fz::Vec2 home((2 * season + 1) * size.width / 2, size.height / 2 + 50);
+            answerLockedTap(this, button, home,
+                            fz::stringFormat("Win level %d to unlock", season * LEVELS_PER_SEASON),
+                            fz::Vec2(size.width / 2, size.height / 2 - 80));  // under the padlock
+            return;
+        }
         playClick();
         bounceThen(button, [] { fz::Director::getInstance()->replaceScene(router::levelsScene()); });
         return;

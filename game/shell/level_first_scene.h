@@ -34,10 +34,12 @@ public:
     fz::Sprite* pageIndicator = nullptr;
     // The season of the best unlocked level, read once when the scene is built.
     int unlockedSeason = 0;
+    int bestLevel = 0;
 
 private:
     LevelFirstScene() = default;
     void addSeasonPage(int season);
+    void addStarCount(int season, const fz::Vec2& place);
     void addTouchListener();
     void preloadOnceAfterShowing();
     void openSeasonAt(const fz::Vec2& location);

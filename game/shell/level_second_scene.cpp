@@ -9,6 +9,8 @@
 #include "globals.h"
 #include "numbers/number.h"
 #include "save/data_manager.h"
+#include "shell/back_key.h"
+#include "shell/locked_tap.h"
 #include "shell/page_swipe.h"
 #include "shell/router.h"
 
@@ -17,6 +19,16 @@ namespace {
 const char* const DIGITS = "levels_no";
 
 std::string pageIndicatorFrame(int page) { return fz::stringFormat("levelssecondpage%d.png", page); }
+
+// A screen taller than 720 x 1280 spreads the title, the grid and the page
+// dots out from the middle, half as much again as the screen is taller (up
+// to a third), so the dots come down near the bottom instead of leaving a
+// quarter of the screen empty.
+float verticalStretch(float visibleHeight) {
+    constexpr float kDesignHeight = 1280, kMostStretch = 1.35f;
+    const float stretch = 1 + 1.5f * (visibleHeight / kDesignHeight - 1);
+    return stretch < 1 ? 1 : stretch > kMostStretch ? kMostStretch : stretch;
+}
 
 }  // namespace
 
@@ -43,6 +55,7 @@ bool LevelSecondScene::init() {
     const float w = size.width;
     const float h = size.height;
     const int season = game_first_level;
+    const float stretch = verticalStretch(h);
 
     Number::getInstance()->loadNumber(DIGITS, "levelssecondnum%d.png", 0);
 
@@ -54,13 +67,17 @@ bool LevelSecondScene::init() {
     backButton->setScale(0.5f);
     backButton->setPosition(90, h - 50);
     addChild(backButton);
+    onBackKey(this, [] {
+        playClick();
+        fz::Director::getInstance()->replaceScene(router::seasonsScene());
+    });
 
     fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
-    title->setPosition(w / 2, h / 2 + 450);
+    title->setPosition(w / 2, h / 2 + 450 * stretch);
     addChild(title);
 
     pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(page));
-    pageIndicator->setPosition(w / 2, h / 2 - 400);
+    pageIndicator->setPosition(w / 2, h / 2 - 400 * stretch);
     addChild(pageIndicator);
 
     pageStrip = fz::Layer::create();
@@ -71,11 +88,12 @@ bool LevelSecondScene::init() {
 
     bestLevel = levelInRange(DataManager::getInstance()->getBestLevel());
     levelButtons.clear();
+    buttonHomes.clear();
     for (int p = 0; p < PAGE_COUNT; ++p)
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 4; ++k) {
                 const int level = LEVELS_PER_SEASON * season + LEVELS_PER_PAGE * p + 4 * r + k;
-                addLevelButton(level, fz::Vec2(p * w + 140 + 150 * k, h / 2 + 300 - 175 * r));
+                addLevelButton(level, fz::Vec2(p * w + 140 + 150 * k, h / 2 + (300 - 175 * r) * stretch));
             }
 
     addTouchListener();
@@ -105,6 +123,7 @@ void LevelSecondScene::addLevelButton(int level, const fz::Vec2& position) {
     button->setPosition(position);
     pageStrip->addChild(button);
     levelButtons.pushBack(button);
+    buttonHomes.push_back(position);
 
     fz::Node* number = Number::getInstance()->convert(DIGITS, level + 1, GRAVITY_CENTER);
     number->setAnchorPoint(fz::Vec2(0.5f, 0.5f));
@@ -156,7 +175,13 @@ void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
         fz::Sprite* button = levelButtons[i];
         if (!button->getBoundingBox().containsPoint(onStrip)) continue;
         const int level = LEVELS_PER_SEASON * game_first_level + static_cast<int>(i);
-        if (level > bestLevel) continue;
+        if (level > bestLevel) {
+            // The level before it opens it: winning a level opens the next.
+            const fz::Vec2 hintSpot(fz::Director::getInstance()->getVisibleSize().width / 2,
+                                    button->getPosition().y + 105);
+            answerLockedTap(this, button, buttonHomes[i], fz::stringFormat("Win level %d to unlock", level), hintSpot);
+            return;
+        }
         playClick();
         bounceThen(button, [level] {
             current_game_level = level;

@@ -2,6 +2,8 @@
 // 4 x 4 buttons, each with its number and the stars earned.
 #pragma once
 
+#include <vector>
+
 #include "fz/layer.h"
 #include "fz/ref_list.h"
 #include "fz/sprite.h"
@@ -39,6 +41,9 @@ public:
     int bestLevel = 0;
 
 private:
+    // Where each button stands when still, in `levelButtons` order.
+    std::vector<fz::Vec2> buttonHomes;
+
     LevelSecondScene() = default;
     void chooseStartingPage();
     void addLevelButton(int level, const fz::Vec2& position);

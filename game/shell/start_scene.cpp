@@ -9,6 +9,7 @@
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
 #include "shell/switches.h"
+#include "shell/back_key.h"
 #include "shell/router.h"
 
 fz::Scene* StartScene::createScene() {
@@ -57,6 +58,7 @@ bool StartScene::init() {
     });
     startButton->setPosition(cx, cy + 50);
     addChild(startButton);
+    onBackKey(this, quitGame);
 
     // The start button leads to screens drawn from this atlas, so it only
     // appears once the atlas is in the cache.

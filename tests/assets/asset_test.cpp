@@ -260,12 +260,12 @@ int opaqueBorderPixels(const Pixels& p, int x, int y, int w, int h) {
 }
 
 // Pictures meant to run to their edges: backgrounds, screen-wide strips that
-// meet the screen's sides, the header that meets its top, the rails along
-// the board, the stretched star meter column and the blast frames that
-// cross the whole board.
+// meet the screen's sides, the header that meets its top, the editor's tool
+// panel that meets its bottom, the rails along the board, the stretched star
+// meter column and the blast frames that cross the whole board.
 bool isFullBleed(const std::string& name) {
     static const std::regex bleed(
-        "bg/.*\\.jpg|bg/start_bg\\.png|bg/editor_header\\.png|LevelList/levelsback\\.png|bar_[0-9]\\.png|header_[0-9]\\.png|"
+        "bg/.*\\.jpg|bg/start_bg\\.png|bg/editor_(header|palette)\\.png|LevelList/levelsback\\.png|bar_[0-9]\\.png|header_[0-9]\\.png|"
         "boder_(left|right)_[0-9]\\.png|special_board\\.png|pause/star_value\\.png|particle/lighting_[0-9]\\.png|"
         "particle/fire_effect_[0-9]\\.png");
     return std::regex_match(name, bleed);

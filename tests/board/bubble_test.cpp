@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "board/bubble.h"
@@ -23,6 +24,7 @@ class BubbleTest : public ::testing::Test {
 protected:
     BubbleTest() {
         for (const char* name : bubbleImageNames) pictures_.addPicture(name, 80, 70);
+        for (const char* name : candyImageNames) pictures_.addPicture(name, 61, 61);
         pictures_.addPicture("bubble/poison.png", 61, 61);
         pictures_.addPicture("bubble/shield.png", 61, 61);
         fz::headless::Runtime::Options options;
@@ -115,9 +117,18 @@ TEST_F(BubbleTest, CandyAndPoisonAreCentredChildren) {
     }
 }
 
-TEST_F(BubbleTest, ChangeToSwapsKindAndPictureButKeepsTheCandy) {
+namespace {
+
+std::string shownPicture(const fz::Sprite* sprite) {
+    return sprite->getTexture() ? sprite->getTexture()->getKey() : std::string("(none)");
+}
+
+}  // namespace
+
+TEST_F(BubbleTest, ChangeToSwapsKindAndPictureButKeepsTheCandyInTheNewColour) {
     Bubble* bubble = Bubble::create(BUBBLE_COLOR_2, true, false);
     Bubble* candy = bubble->candy;
+    EXPECT_EQ(shownPicture(candy), "bubble/candy_2.png");
     bubble->changeTo(BUBBLE_BOMB);
     EXPECT_EQ(bubble->getBType(), BUBBLE_BOMB);
     EXPECT_FALSE(bubble->isColor);
@@ -125,10 +136,27 @@ TEST_F(BubbleTest, ChangeToSwapsKindAndPictureButKeepsTheCandy) {
     EXPECT_EQ(bubble->candy, candy);
     EXPECT_EQ(candy->getParent(), bubble);
     EXPECT_EQ(bubble->getChildrenCount(), 1u);
+    EXPECT_EQ(shownPicture(candy), "bubble/bb_candy.png");
 
     bubble->changeTo(BUBBLE_COLOR_6);
     EXPECT_TRUE(bubble->isColor);
     expectShowsBoardPicture(bubble, BUBBLE_COLOR_6);
+    EXPECT_EQ(shownPicture(candy), "bubble/candy_6.png");
+    EXPECT_EQ(candy->getTextureRect(), fz::Rect(0, 0, 61, 61));
+}
+
+// Each colour's candy shows that colour (and its motif); the candy itself
+// stays of kind candy, which the rules count by.
+TEST_F(BubbleTest, ACandyIsDrawnInTheColourOfItsBubble) {
+    for (int value = 0; value < kBubbleTypeCount; ++value) {
+        auto type = static_cast<BUBBLE_TYPE>(value);
+        Bubble* bubble = Bubble::create(type, true, false);
+        ASSERT_NE(bubble->candy, nullptr) << value;
+        EXPECT_EQ(bubble->candy->getBType(), BUBBLE_CANDY) << value;
+        std::string expected = value >= 1 && value <= 7 ? "bubble/candy_" + std::to_string(value) + ".png"
+                                                        : std::string("bubble/bb_candy.png");
+        EXPECT_EQ(shownPicture(bubble->candy), expected) << value;
+    }
 }
 
 TEST_F(BubbleTest, SetBTypeChangesOnlyTheKind) {

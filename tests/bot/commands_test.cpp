@@ -99,11 +99,13 @@ TEST_F(BotCommands, RateWritesATableRowPerLevelAndAPicture) {
     plot.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 
+    // A bad target file is refused before the first play, so nothing is drawn.
     write("bad.txt", "3 95 extra\n");
     EXPECT_EQ(runTool("level rate " + path("3.json") + " --plays 1 --plot " + path("p.png") + " --target " +
                       path("bad.txt"))
                   .status,
-              1);
+              2);
+    EXPECT_FALSE(fs::exists(dir_ / "p.png"));
 }
 
 }  // namespace

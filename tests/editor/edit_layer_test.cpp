@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/start_scene.h"
 #include "shell/texture_key.h"
 
 namespace {
@@ -208,13 +209,16 @@ TEST_F(Editor, DragsUpTo30PointsAreTaps) {
                    Case{80, false}}) {
         EditLayer* editor = open(0);
         tapAndSettle(kColour2);
+        // Scrolled down a little first, so that no drag meets the ceiling.
+        const float scrolled = editor->barTopY + 200;
+        editor->bar->setPositionY(scrolled);
         fz::Vec2 start = cellOnScreen(editor, 5, 4);
         runtime.touchDown(start);
         runtime.touchMove(start + fz::Vec2(0, c.dy / 2));
         runtime.touchMove(start + fz::Vec2(0, c.dy));
         runtime.touchUp(start + fz::Vec2(0, c.dy));
         runtime.step();
-        EXPECT_FLOAT_EQ(editor->bar->getPositionY(), editor->barTopY + c.dy) << c.dy;
+        EXPECT_FLOAT_EQ(editor->bar->getPositionY(), scrolled + c.dy) << c.dy;
         // The board travelled with the finger, so the end point lies over
         // the same cell.
         EXPECT_EQ(type(editor, 5, 4), c.placed ? BUBBLE_COLOR_2 : -1) << c.dy;
@@ -366,7 +370,7 @@ TEST_F(Editor, LaysOutTheButtonsByThePlayButtonsWidth) {
     EditLayer* editor = open(kBlankLevel);
     float w = button(editor, "play")->getBoundingBox().size.width;
     ASSERT_GT(w, 0);
-    EXPECT_EQ(button(editor, "pre")->getPosition(), fz::Vec2(360 - w, 30.5f));
+    EXPECT_EQ(button(editor, "prev")->getPosition(), fz::Vec2(360 - w, 30.5f));
     EXPECT_EQ(button(editor, "next")->getPosition(), fz::Vec2(360 + w, 30.5f));
     EXPECT_EQ(button(editor, "clear")->getPosition(), fz::Vec2(w / 2, 30.5f));
     EXPECT_EQ(button(editor, "-")->getPosition(), fz::Vec2(720 - 2.5f * w, 91.5f));
@@ -376,9 +380,9 @@ TEST_F(Editor, LaysOutTheButtonsByThePlayButtonsWidth) {
     EXPECT_EQ(editor->bar->getChildrenCount(), 1100u);
 }
 
-TEST_F(Editor, PreAtTheFirstLevelAndNextAtTheLastDoNothing) {
+TEST_F(Editor, PrevAtTheFirstLevelAndNextAtTheLastDoNothing) {
     EditLayer* editor = open(0);
-    press(editor, "pre");
+    press(editor, "prev");
     runtime.advance(0.5f);
     EXPECT_EQ(running(), editor);
     EXPECT_EQ(saved(0), "");
@@ -391,7 +395,7 @@ TEST_F(Editor, PreAtTheFirstLevelAndNextAtTheLastDoNothing) {
     EXPECT_EQ(saved(EDITOR_LAST_LEVEL), "");
 }
 
-TEST_F(Editor, NextAndPreSaveAndOpenTheNeighbouringLevel) {
+TEST_F(Editor, NextAndPrevSaveAndOpenTheNeighbouringLevel) {
     writeLevel(6, level(9, rowWith(1, 7)));
     EditLayer* editor = open(5, level(4, rowWith(0, 2)));
     press(editor, "+");
@@ -406,20 +410,20 @@ TEST_F(Editor, NextAndPreSaveAndOpenTheNeighbouringLevel) {
     EXPECT_EQ(next->shotCount, 9);
     EXPECT_EQ(type(next, 0, 1), BUBBLE_COLOR_7);
 
-    press(next, "pre");
+    press(next, "prev");
     runtime.advance(0.5f);
     EXPECT_EQ(current_game_level, 5);
     EXPECT_EQ(saved(6), level(9, rowWith(1, 7)));
-    // The level file, not the saved copy, is what the editor reopens.
-    EXPECT_EQ(running()->shotCount, 4);
+    // The editor reopens what it last saved, not the level file under it.
+    EXPECT_EQ(running()->shotCount, 5);
 }
 
 // A quick double tap delivers both presses before the next frame.
-TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
+TEST_F(Editor, ADoubleTapOnPrevOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
     const struct {
         const char* title;
         int from, reached;
-    } cases[] = {{"next", 60, 61}, {"pre", 100, 99}};
+    } cases[] = {{"next", 60, 61}, {"prev", 100, 99}};
     for (const auto& c : cases) {
         EditLayer* editor = open(c.from, level(7, rowWith(3, 4)));
         fz::Vec2 at = button(editor, c.title)->getPosition();
@@ -432,6 +436,19 @@ TEST_F(Editor, ADoubleTapOnPreOrNextMovesOneLevelAndSavesOnlyTheBoardShown) {
         ASSERT_NE(running(), nullptr);
         EXPECT_NE(running(), editor);
     }
+}
+
+// The back key keeps an edited board, as leaving by "prev" or "next" does.
+TEST_F(Editor, BackKeySavesTheBoardAndLeavesForTheTitle) {
+    EditLayer* editor = open(4, level(12, rowWith(0, 8)));
+    press(editor, "-");
+    runtime.pressBack();
+    runtime.pressBack();  // a second press before the scene changes saves nothing twice
+    runtime.step();
+    EXPECT_EQ(saved(4), level(11, rowWith(0, 8)));
+    fz::Scene* scene = fz::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(dynamic_cast<StartScene*>(scene->getChildren().front()), nullptr);
 }
 
 TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
@@ -453,11 +470,92 @@ TEST_F(Editor, PlaySavesAndPlaysTheBoardJustSaved) {
     EXPECT_NE(play->board[0][5], nullptr);
     EXPECT_EQ(play->candyTotal, 1);
 
-    // Every other way into play (the shop, a replay) plays the level's file.
+    // Every other way into play (the level selection, the shop, --level N)
+    // plays the saved edit too.
     fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
     runtime.step();
-    EXPECT_EQ(playLayer->shotCount, 12);
-    EXPECT_EQ(playLayer->board[0][5], nullptr);
+    EXPECT_EQ(playLayer->shotCount, 11);
+    EXPECT_NE(playLayer->board[0][5], nullptr);
+}
+
+// ---- a designer's comforts ----
+
+TEST_F(Editor, ScrollingStopsAtTheBoardsCeilingAndFloor) {
+    EditLayer* editor = open(kBlankLevel);
+    runtime.touchDown(fz::Vec2(360, 700));
+    runtime.touchMove(fz::Vec2(360, 300));
+    EXPECT_FLOAT_EQ(editor->bar->getPositionY(), editor->barTopY) << "row 0 stays under the header";
+    runtime.touchUp(fz::Vec2(360, 300));
+    runtime.step();
+    EXPECT_FLOAT_EQ(editor->bar->getPositionY(), editor->barTopY);
+
+    for (int drag = 0; drag < 20; ++drag) {
+        runtime.touchDown(fz::Vec2(360, 300));
+        runtime.touchMove(fz::Vec2(360, 1100));
+        runtime.touchUp(fz::Vec2(360, 1100));
+        runtime.step();
+    }
+    // The last row's lower edge rests on the palette, no higher.
+    fz::Vec2 lastRow = cellOnScreen(editor, 99, 0);
+    EXPECT_NEAR(lastRow.y - 30.5f, 274.5f, 0.01f);
+    const float floor = editor->bar->getPositionY();
+    runtime.touchDown(fz::Vec2(360, 600));
+    runtime.touchMove(fz::Vec2(360, 700));
+    EXPECT_FLOAT_EQ(editor->bar->getPositionY(), floor);
+    runtime.touchMove(fz::Vec2(360, 500));
+    EXPECT_FLOAT_EQ(editor->bar->getPositionY(), floor - 100) << "and it comes back down with the finger";
+    runtime.touchUp(fz::Vec2(360, 500));
+}
+
+// A bubble linked neither to row 0 nor to a stone would float in play: it
+// is tinted and counted until it hangs again.
+TEST_F(Editor, BubblesThatWouldFloatAreFlaggedUntilTheyHangAgain) {
+    EditLayer* editor = open(3, level(10, rowWith(4, 1) + "\\n" + kEmptyRow + "\\n" + rowWith(4, 2)));
+    ASSERT_EQ(type(editor, 2, 4), BUBBLE_COLOR_2);
+    auto tinted = [&](int row, int col) { return editor->board[row][col]->getColor() != fz::Color3B::WHITE; };
+    EXPECT_EQ(editor->floatingCount, 1);
+    EXPECT_TRUE(tinted(2, 4));
+    EXPECT_FALSE(tinted(0, 4));
+
+    tapAndSettle(kColour3);
+    tapCell(editor, 1, 4);  // (1, 4) touches (0, 4) and (2, 4)
+    EXPECT_EQ(editor->floatingCount, 0);
+    EXPECT_FALSE(tinted(2, 4));
+
+    tapCell(editor, 1, 4);  // taken away again
+    EXPECT_EQ(editor->floatingCount, 1);
+    tapAndSettle(kStone1);
+    tapCell(editor, 3, 4);  // a stone holds up what touches it
+    EXPECT_EQ(editor->floatingCount, 0);
+    EXPECT_FALSE(tinted(2, 4));
+
+    press(editor, "clear");
+    EXPECT_EQ(editor->floatingCount, 0);
+}
+
+TEST_F(Editor, BackGoesToTheTitleKeepingOnlyAnEditedBoard) {
+    EditLayer* editor = open(4, level(9, rowWith(2, 3)));
+    press(editor, "back");
+    runtime.advance(0.2f);
+    EXPECT_NE(dynamic_cast<StartScene*>(fz::Director::getInstance()->getRunningScene()->getChildren().front()), nullptr);
+    EXPECT_EQ(saved(4), "") << "a board only looked at leaves no copy";
+
+    editor = open(4, level(9, rowWith(2, 3)));
+    press(editor, "+");
+    press(editor, "back");
+    runtime.advance(0.2f);
+    EXPECT_EQ(saved(4), level(10, rowWith(2, 3)));
+}
+
+TEST_F(Editor, TheShotCountIsLabelled) {
+    EditLayer* editor = open(kBlankLevel);
+    fz::Label* name = nullptr;
+    for (fz::Node* child : editor->getChildren())
+        if (auto* label = dynamic_cast<fz::Label*>(child); label && label->getString() == "shots") name = label;
+    ASSERT_NE(name, nullptr);
+    fz::Button* less = button(editor, "-");
+    EXPECT_FLOAT_EQ(name->getPositionY(), less->getPositionY());
+    EXPECT_LT(name->getBoundingBox().getMaxX(), less->getBoundingBox().getMinX());
 }
 
 }  // namespace

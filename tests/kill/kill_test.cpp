@@ -182,8 +182,9 @@ bool playAndKill(const std::string& res, const std::string& data, const std::str
                         std::to_string(kLevelIndex + 1), "--input", script, "--size", "360x640", "--frames",
                         "999999999"});
     EXPECT_GT(game, 0);
-    // The level file is opened once for the first play, once more after the purchase.
-    bool reached = game > 0 && waitForOpens(watcher, game, moment == Moment::RESULT_SHOWN ? 1 : 2);
+    // The level file is opened for the first play, by the shop (its level card)
+    // and once more for the play after the purchase.
+    bool reached = game > 0 && waitForOpens(watcher, game, moment == Moment::RESULT_SHOWN ? 1 : 3);
     if (reached) sleepMs(delayMs);
     bool killed = game > 0 && killNow(game);
     close(watcher);

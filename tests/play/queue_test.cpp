@@ -186,6 +186,24 @@ TEST_F(Scroll, ALowRowScrollsTheBoardUpAfterAPause) {
     EXPECT_EQ(layer->highestRow, 0);
 }
 
+// Lifted to 1340.91 (row 15 at its place, 518): a lowest row that rises
+// above its place brings the board down at once, to put it back there; one
+// that sinks a little below stays until the board grows past 457.
+TEST_F(Scroll, ALiftedBoardComesDownAsSoonAsItsLowestRowRisesAboveItsPlace) {
+    struct Case {
+        int lowest;
+        float barAfter;
+    };
+    for (Case c : {Case{14, 1288.08f}, Case{12, 1190}, Case{16, 1340.91f}, Case{15, 1340.91f}}) {
+        layer->bar->setPositionY(1340.91f);
+        layer->lowestRow = c.lowest;
+        layer->moveBarToRightPostion();
+        runtime.advance(1.0f);
+        EXPECT_FALSE(layer->isBarMoving) << c.lowest;
+        EXPECT_NEAR(layer->bar->getPositionY(), c.barAfter, 0.01f) << c.lowest;
+    }
+}
+
 TEST_F(Scroll, ARowInTheBandOrAShortBoardStaysPut) {
     for (int lowest : {3, 5, 8, 13}) {
         layer->lowestRow = lowest;

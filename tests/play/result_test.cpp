@@ -190,6 +190,16 @@ TEST_F(Result, ThePanelShowsTheLevelThePreviouslyStoredScoreAndThisPlaysScore) {
     EXPECT_EQ(store()->getLevelScore(6), 1200);
 }
 
+// The "Last time" row of a level never scored before shows a dash, not a 0
+// that reads like a score.
+TEST_F(Result, TheLastTimeRowOfAFirstScoreShowsADash) {
+    current_game_level = 8;
+    GameOver* result = finish(GAME_PASSED, 30, 1200);
+    std::vector<std::string> texts = panelTexts(result);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "-");
+}
+
 struct RecordCase {
     const char* name;
     int oldStars;

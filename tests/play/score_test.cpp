@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,42 @@ TEST_F(Score, AScoreTextRisesOnTheBoardAndGoes) {
     text->release();
 }
 
+TEST_F(Score, ANewComboBannerReplacesOneStillRising) {
+    layer->comboCount = 5;
+    fz::Node* older = added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); });
+    ASSERT_NE(older, nullptr);
+    older->retain();  // so the newer banner cannot take its address
+    runtime.advance(0.5f);
+    layer->comboCount = 6;
+    auto* newer = dynamic_cast<fz::Label*>(added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); }));
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->getString(), "COMBO x 6\n");
+    EXPECT_EQ(older->getParent(), nullptr);
+    older->release();
+}
+
+// Score texts that would touch merge into one showing their sum, where the
+// first one floats; texts well apart stay apart.
+TEST_F(Score, ScoreTextsThatWouldTouchShowAsOneSum) {
+    struct Case {
+        fz::Vec2 second;
+        std::vector<int> shown;
+    };
+    const fz::Vec2 first(100, -200);
+    for (const Case& c : {Case{first, {20}}, Case{fz::Vec2(130, -210), {20}}, Case{fz::Vec2(100, -260), {20}},
+                          Case{fz::Vec2(400, -200), {10, 10}}, Case{fz::Vec2(100, -400), {10, 10}}}) {
+        SCOPED_TRACE(testing::Message() << c.second.x << "," << c.second.y);
+        fz::Node* older = added([&] { EffectManager::showScoreEffect(first, 10); });
+        added([&] { EffectManager::showScoreEffect(c.second, 10); });
+        std::vector<int> shown;
+        for (fz::Node* child : layer->bar->getChildren())
+            if (EffectManager::shownPoints(child) > 0) shown.push_back(EffectManager::shownPoints(child));
+        EXPECT_EQ(shown, c.shown);
+        if (c.shown.size() == 1) EXPECT_EQ(older->getParent(), nullptr);
+        runtime.advance(1.0f);  // all gone before the next case
+    }
+}
+
 TEST_F(Score, TheComboBannerShowsTheCountAndRises) {
     layer->comboCount = 7;
     auto* banner = dynamic_cast<fz::Label*>(added([] { EffectManager::showComboEffect(fz::Vec2(50, -400)); }));
@@ -137,5 +175,72 @@ TEST_F(Score, TheComboBannerShowsTheCountAndRises) {
     EXPECT_EQ(banner->getParent(), nullptr);
     banner->release();
 }
+
+}  // namespace
+
+namespace {
+
+// Busy drops: whatever bursts and falls, no two floating score texts ever
+// touch on any frame, at the board or at the floor where falls end.
+struct BusyShot {
+    const char* name;
+    BoardText board;
+    BUBBLE_TYPE shot;
+    int row, col, hitRow, hitCol;
+};
+
+BoardText fullRowOver(BoardText board, int row, BUBBLE_TYPE colour) {
+    for (int col = 0; col < 11; ++col) board.put(row, col, colour);
+    return board;
+}
+
+BoardText longTail() {
+    BoardText board = fullRowOver(BoardText(), 0, BUBBLE_COLOR_4).put(0, 10, BUBBLE_COLOR_4, true);
+    board.put(1, 5, BUBBLE_COLOR_2).put(2, 5, BUBBLE_COLOR_2);
+    for (int row = 3; row <= 16; ++row) board.put(row, 5, BUBBLE_COLOR_3);
+    return board;
+}
+
+// Everything under row 0 hangs from the pair at (1, 5) and (2, 5).
+BoardText wideHang() {
+    BoardText board = longTail();
+    for (int row = 3; row <= 6; ++row)
+        for (int col = 0; col < 11; ++col) board.put(row, col, static_cast<BUBBLE_TYPE>(BUBBLE_COLOR_5 + col % 2));
+    return board;
+}
+
+class BusyBoard : public ShotScene, public ::testing::WithParamInterface<BusyShot> {};
+
+void PrintTo(const BusyShot& c, std::ostream* os) { *os << c.name; }
+
+std::vector<fz::Node*> floatingScores(fz::Node* board) {
+    std::vector<fz::Node*> texts;
+    for (fz::Node* child : board->getChildren())
+        if (EffectManager::shownPoints(child) > 0) texts.push_back(child);
+    return texts;
+}
+
+TEST_P(BusyBoard, NoTwoScoreTextsEverTouch) {
+    const BusyShot& c = GetParam();
+    open(40, c.board);
+    settle(c.shot, c.row, c.col, {c.hitRow, c.hitCol});
+    std::set<int> amountsSeen;
+    for (int frame = 0; frame < 240; ++frame) {
+        std::vector<fz::Node*> texts = floatingScores(layer->bar);
+        for (fz::Node* text : texts) amountsSeen.insert(EffectManager::shownPoints(text));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i]->getBoundingBox().intersectsRect(texts[j]->getBoundingBox()))
+                    << "frame " << frame << ": " << EffectManager::shownPoints(texts[i]) << " and "
+                    << EffectManager::shownPoints(texts[j]);
+        runtime.step();
+    }
+    EXPECT_GT(amountsSeen.size(), 2u) << "the case should show many scores";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, BusyBoard,
+                         ::testing::Values(BusyShot{"LongTailFalls", longTail(), BUBBLE_COLOR_2, 1, 4, 1, 5},
+                                           BusyShot{"WideDrop", wideHang(), BUBBLE_COLOR_2, 1, 4, 1, 5}),
+                         [](const ::testing::TestParamInfo<BusyShot>& info) { return std::string(info.param.name); });
 
 }  // namespace

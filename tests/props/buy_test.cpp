@@ -245,7 +245,9 @@ TEST_F(BuyTest, ClosingGetCoinsGrantsNothingAndOkCountsOnce) {
     EXPECT_EQ(coins(), 1000);
 }
 
-TEST_F(BuyTest, BoughtShotsTurnTheCounterWhiteAboveNineAndCloseIntoANewBubble) {
+// Shots are bought to play on: the purchase itself closes the pop-up and
+// brings the next bubble, without the close button (which reads as "no").
+TEST_F(BuyTest, BuyingShotsClosesThePopupAndPlayGoesOn) {
     PlayLayer* layer = playUntilAiming(0);
     useUpTheShots();
     const fz::Color3B warned = layer->shotLabel->getColor();
@@ -254,35 +256,53 @@ TEST_F(BuyTest, BoughtShotsTurnTheCounterWhiteAboveNineAndCloseIntoANewBubble) {
     tapButton(openGetCoins(), kPromptOk);
     runtime.advance(0.85f);
 
+    EXPECT_EQ(layer->readyBubble, nullptr);
     buy();
     EXPECT_EQ(coins(), 800);
     EXPECT_EQ(shownBalance()->getString(), "800");
     EXPECT_EQ(layer->shotCount, 8);
+    EXPECT_EQ(layer->shotTotal, total + 8);
     EXPECT_EQ(layer->shotLabel->getString(), "8");
     EXPECT_EQ(layer->shotLabel->getColor(), warned);
-    buy();
-    EXPECT_EQ(layer->shotCount, 16);
-    EXPECT_EQ(layer->shotTotal, total + 16);
-    EXPECT_EQ(layer->shotLabel->getColor(), fz::Color3B::WHITE);
-
-    EXPECT_EQ(layer->readyBubble, nullptr);
-    close();
+    EXPECT_EQ(effects("menu_click.wav"), 2u) << "get and OK only: buying is no close";
     runtime.advance(1.0f);
+    EXPECT_TRUE(overlays().empty());
     EXPECT_NE(layer->readyBubble, nullptr);
     EXPECT_EQ(layer->state, GAME_AIMING);
-    EXPECT_TRUE(overlays().empty());
+}
+
+// A refused purchase leaves the pop-up up: the player may get coins first.
+TEST_F(BuyTest, ShotsThatCannotBePaidForKeepThePopupOpen) {
+    PlayLayer* layer = playUntilAiming(150);
+    useUpTheShots();
+    buy();
+    runtime.advance(1.0f);
+    EXPECT_EQ(overlays().size(), 1u);
+    EXPECT_EQ(layer->shotCount, 0);
+    EXPECT_EQ(coins(), 150);
+    EXPECT_EQ(effects("clickless.mp3"), 1u);
+}
+
+TEST_F(BuyTest, BoughtShotsTurnTheCounterWhiteAboveNine) {
+    PlayLayer* layer = playUntilAiming(1000);
+    useUpTheShots();
+    layer->shotCount = 2;  // as if the count were bought up from 2
+    buy();
+    EXPECT_EQ(layer->shotCount, 10);
+    EXPECT_EQ(layer->shotLabel->getColor(), fz::Color3B::WHITE);
 }
 
 TEST_F(BuyTest, ShotPricesDoubleAfterTheThirdPurchase) {
     PlayLayer* layer = playUntilAiming(2000);
-    useUpTheShots();
     for (int paid : {200, 200, 200, 400}) {
+        useUpTheShots();
         int before = coins();
         buy();
         EXPECT_EQ(before - coins(), paid);
+        runtime.advance(1.0f);
+        ASSERT_TRUE(overlays().empty());
     }
-    EXPECT_EQ(layer->shotCount, 32);
-    EXPECT_EQ(priceLabel()->getString(), "400");
+    EXPECT_EQ(layer->addBubbleProp->getPrice(), 400);
 }
 
 TEST_F(BuyTest, ClosingWithoutShotsLosesTheLevel) {
@@ -298,9 +318,8 @@ TEST_F(BuyTest, ClosingWithoutShotsLosesTheLevel) {
 TEST_F(BuyTest, AClosingPopupTakesNoMorePresses) {
     PlayLayer* layer = playUntilAiming(1000);
     useUpTheShots();
-    buy();
     fz::Node* panel = buyingPanel();
-    close();
+    buy();
     runtime.step();
     tapButton(panel, kClose);
     tapButton(panel, kBuy);

@@ -106,8 +106,8 @@ protected:
 
     fz::headless::Runtime runtime;
     const float cx = 360, cy = 640, h = 1280;
-    const fz::Vec2 resume{cx, cy + 200}, restart{cx, cy}, menu{cx, cy - 200};
-    const fz::Vec2 sound{cx - 120, cy - 350}, music{cx, cy - 350}, help{cx + 120, cy - 350};
+    const fz::Vec2 resume{cx, cy + 215}, restart{cx, cy + 85}, menu{cx, cy - 45};
+    const fz::Vec2 sound{cx - 120, cy - 170}, music{cx, cy - 170}, help{cx + 120, cy - 170};
     const fz::Vec2 panelClose{510, 350}, helpClose{595, 1040};
 };
 
@@ -256,7 +256,57 @@ TEST_F(Popups, PauseMenuLaysOutItsButtonsOverADimmedBoard) {
     EXPECT_EQ(overlay->getContentSize(), fz::Size(720, 1280));
     std::vector<fz::Vec2> positions;
     for (fz::Node* child : overlay->getChildren()) positions.push_back(child->getPosition());
-    EXPECT_THAT(positions, ::testing::ElementsAre(resume, restart, menu, sound, music, help));
+    const fz::Vec2 panel{cx, cy + 60};
+    EXPECT_THAT(positions, ::testing::ElementsAre(panel, resume, restart, menu, sound, music, help));
+}
+
+// The cannon turns about its middle, so its muzzle never rises above its
+// upright top: the whole menu stands above that and below the header.
+TEST(PauseMenuLayout, KeepsClearOfTheCannonAtEveryScreenHeight) {
+    for (float height : {1280.0f, 1560.0f}) {
+        fz::headless::Runtime::Options options;
+        options.frameSize = fz::Size(720, height);
+        fz::headless::Runtime runtime(options);
+        DataManager::resetForTests();
+        applyTextureKey(readTextureKeySetting());
+        fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
+        fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
+        current_game_level = 2;
+        visibleSize = fz::Director::getInstance()->getVisibleSize();
+        fz::Director::getInstance()->replaceScene(PlayLayer::createScene());
+        runtime.step();
+        PopManager::pauseGame();
+        fz::Node* overlay = fz::Director::getInstance()->getRunningScene()->getChildren().back();
+        const fz::Rect cannon = playLayer->cannon->getBoundingBox();
+        ASSERT_EQ(overlay->getChildrenCount(), 7u);
+        for (fz::Node* child : overlay->getChildren()) {
+            EXPECT_GT(child->getBoundingBox().getMinY(), cannon.getMaxY()) << "height " << height;
+            EXPECT_LT(child->getBoundingBox().getMaxY(), height - 90) << "height " << height;
+        }
+        fz::Director::getInstance()->end();
+        DataManager::resetForTests();
+    }
+}
+
+// The back key pauses the play, resumes from the pause menu, and on a tip
+// closes the tip and nothing else.
+TEST_F(Popups, BackKeyPausesResumesAndClosesATip) {
+    playUntilAiming(3);
+    runtime.pressBack();
+    ASSERT_EQ(overlays().size(), 1u);
+    runtime.pressBack();
+    runtime.step();
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(playLayer->state, GAME_AIMING);
+
+    play(1);
+    for (int frame = 0; frame < 30 && overlays().empty(); ++frame) runtime.step();
+    ASSERT_EQ(overlays().size(), 1u);
+    runtime.advance(0.6f);  // the tip has slid in
+    runtime.pressBack();
+    runtime.advance(0.6f);
+    EXPECT_TRUE(overlays().empty()) << "the tip stays open";
+    EXPECT_EQ(runtime.quitRequests(), 0);
 }
 
 // Leaving through the pause menu between the decision and the result screen

@@ -23,6 +23,8 @@ protected:
     PropTest() {
         for (const char* name : propImageNames) pictures_.addPicture(name, 70, 70);
         pictures_.addPicture("shopping/addprop.png", 30, 30);
+        pictures_.addPicture("shopping/prop_count.png", 27, 27);
+        pictures_.addPicture(bubbleImageNames[5], 61, 61);
         pictures_.addPicture("bg/special.png", 200, 100);
         pictures_.addFile("fonts/Comic Sans MS.ttf", "not a real font: the headless backend only estimates text");
         fz::headless::Runtime::Options options;
@@ -42,21 +44,30 @@ protected:
     std::unique_ptr<fz::headless::Runtime> runtime_;
 };
 
+// The pictures in the button's middle, bottom first.
+std::vector<fz::Sprite*> iconsOf(Prop* prop) {
+    std::vector<fz::Sprite*> icons;
+    for (fz::Node* child : prop->getChildren())
+        if (child->getPosition() == fz::Vec2(37.5f, 28)) icons.push_back(dynamic_cast<fz::Sprite*>(child));
+    return icons;
+}
+
 fz::Sprite* iconOf(Prop* prop) {
-    for (fz::Node* child : prop->getChildren()) {
-        if (child != prop->getNumberLabel() && child != prop->getAddSprite()) return dynamic_cast<fz::Sprite*>(child);
-    }
-    return nullptr;
+    std::vector<fz::Sprite*> icons = iconsOf(prop);
+    return icons.empty() ? nullptr : icons.back();
 }
 
 void expectShowsCount(Prop* prop, const std::string& text) {
     EXPECT_TRUE(prop->getNumberLabel()->isVisible());
+    EXPECT_TRUE(prop->getCountDisc()->isVisible());
     EXPECT_FALSE(prop->getAddSprite()->isVisible());
     EXPECT_EQ(prop->getNumberLabel()->getString(), text);
 }
 
+// No empty disc where the count would be: the plus marker alone.
 void expectShowsPlus(Prop* prop) {
     EXPECT_FALSE(prop->getNumberLabel()->isVisible());
+    EXPECT_FALSE(prop->getCountDisc()->isVisible());
     EXPECT_TRUE(prop->getAddSprite()->isVisible());
 }
 
@@ -173,7 +184,17 @@ TEST_F(PropTest, ButtonLayout) {
     EXPECT_EQ(plus->getParent(), prop);
     EXPECT_EQ(plus->getTexture()->getKey(), "shopping/addprop.png");
     EXPECT_EQ(plus->getPosition(), fz::Vec2(59, 59));
-    EXPECT_EQ(prop->getChildrenCount(), 3u);
+
+    fz::Sprite* disc = prop->getCountDisc();
+    EXPECT_EQ(disc->getTexture()->getKey(), "shopping/prop_count.png");
+    EXPECT_EQ(disc->getPosition(), fz::Vec2(14.5f, 59));
+
+    // A shield alone is a bare ring: it stands on a bubble, as in its pop-up.
+    std::vector<fz::Sprite*> icons = iconsOf(prop);
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons.front()->getTexture()->getKey(), bubbleImageNames[5]);
+    EXPECT_EQ(prop->getChildrenCount(), 5u);
+    EXPECT_EQ(iconsOf(Prop::create(PROP_BOMB, 0)).size(), 1u);
 }
 
 TEST_F(PropTest, TheBackgroundFollowsTheSeason) {

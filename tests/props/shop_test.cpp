@@ -10,6 +10,7 @@
 #include "fz/sprite.h"
 #include "fz/texture.h"
 #include "globals.h"
+#include "play/level_loader.h"
 #include "play/play_layer.h"
 #include "props/prop.h"
 #include "props/shopping_scene.h"
@@ -212,4 +213,85 @@ TEST_F(ShopTest, BalanceFitsItsSlot) {
     }
 }
 
+// A balance imported far below zero still says truly what is missing.
+TEST_F(ShopTest, TheCoinsMissingAreCountedWithoutOverflow) {
+    ShoppingScene* shop = openShop(INT_MIN);
+    fz::Node* panel = shop->getSprite1->getParent();
+    bool found = false;
+    for (fz::Node* child : panel->getChildren())
+        for (fz::Node* inner : child->getChildren())
+            if (auto* label = dynamic_cast<fz::Label*>(inner)) found |= label->getString() == "need 2147483748";
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
+
+namespace {
+
+// Searches the shop's nodes for a picture or a text.
+fz::Sprite* spriteShowing(fz::Node* node, const std::string& picture) {
+    for (fz::Node* child : node->getChildren()) {
+        auto* sprite = dynamic_cast<fz::Sprite*>(child);
+        if (sprite && sprite->getTexture() && sprite->getTexture()->getKey() == picture) return sprite;
+        if (fz::Sprite* inner = spriteShowing(child, picture)) return inner;
+    }
+    return nullptr;
+}
+
+fz::Label* labelStartingWith(fz::Node* node, const std::string& start) {
+    for (fz::Node* child : node->getChildren()) {
+        auto* label = dynamic_cast<fz::Label*>(child);
+        if (label && label->getString().rfind(start, 0) == 0) return label;
+        if (fz::Label* inner = labelStartingWith(child, start)) return inner;
+    }
+    return nullptr;
+}
+
+// The badge over a row's get sprite, if one shows.
+std::string badgeOver(fz::Sprite* get) {
+    for (fz::Node* sibling : get->getParent()->getChildren()) {
+        auto* badge = dynamic_cast<fz::Sprite*>(sibling);
+        if (badge && badge != get && badge->getPosition() == get->getPosition() && badge->isVisible())
+            return badge->getTexture()->getKey();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(ShopTest, TheLevelCardNamesTheLevelItsCandiesAndShotsWithABoughtPlusEight) {
+    ShoppingScene* shop = openShop(1000, 10);
+    EXPECT_NE(labelStartingWith(shop, "Level 11"), nullptr);
+    LevelToPlay next = loadLevelToPlay(10);
+    ASSERT_TRUE(next.playable);
+    fz::Label* goal = labelStartingWith(shop, "Collect ");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->getString(),
+              "Collect " + std::to_string(next.level.candies) + " candies in " + std::to_string(next.level.shots) + " shots");
+    runtime.tap(worldOf(shop->getSprite1));
+    EXPECT_EQ(goal->getString(), "Collect " + std::to_string(next.level.candies) + " candies in " +
+                                     std::to_string(next.level.shots + 8) + " shots");
+}
+
+// A grey get button alone does not say why: each row not for sale is marked.
+TEST_F(ShopTest, EachRowNotForSaleSaysWhy) {
+    ShoppingScene* shop = openShop(120, 3);
+    EXPECT_EQ(badgeOver(shop->getSprite2), "shopping/free.png");
+    EXPECT_EQ(badgeOver(shop->getSprite1), "");
+    runtime.tap(worldOf(shop->getSprite1));
+    EXPECT_EQ(badgeOver(shop->getSprite1), "shopping/bought.png");
+    // 20 coins left: double coins (30) is out of reach by 10, and its price shows red.
+    EXPECT_TRUE(showsGreyedOut(shop->getSprite3));
+    EXPECT_EQ(badgeOver(shop->getSprite3), "shopping/need_coins.png");
+    EXPECT_NE(labelStartingWith(shop->getSprite3->getParent(), "need 10"), nullptr);
+    fz::Label* price = labelStartingWith(shop->getSprite3->getParent(), "30");
+    ASSERT_NE(price, nullptr);
+    EXPECT_NE(price->getColor(), fz::Color3B::WHITE);
+    EXPECT_EQ(labelStartingWith(shop->getSprite3->getParent(), "100")->getColor(), fz::Color3B::WHITE);
+
+    shop = openShop(120, 10);
+    EXPECT_EQ(badgeOver(shop->getSprite2), "shopping/need_coins.png") << "the arrow is sold from level 6 on";
+    EXPECT_NE(labelStartingWith(shop->getSprite2->getParent(), "need 80"), nullptr);
+    EXPECT_EQ(badgeOver(shop->getSprite1), "");
+    EXPECT_NE(labelStartingWith(shop->getSprite2->getParent(), "200")->getColor(), fz::Color3B::WHITE);
+}

@@ -123,6 +123,24 @@ TEST(SaveTool, DeeplyNestedFilesAreRefusedWithoutCrashing) {
     fs::remove_all(scratch);
 }
 
+// A bubble that hangs from nothing would float in mid-air in play.
+TEST(SaveTool, LevelCheckReportsBubblesThatWouldFloat) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
+    fs::path scratch = scratchFolder("floating");
+    writeText(scratch / "held.json", "{\"s\":10,\"e\":\"8,1,1\\n0,0,0\\n0,24,0\\n0,2,0\"}");
+    writeText(scratch / "floats.json", "{\"s\":10,\"e\":\"8,1,1\\n0,0,0\\n0,0,0\\n0,2,2\"}");
+    const std::string out = (scratch / "out.txt").string();
+    EXPECT_EQ(runTool("level check '" + (scratch / "held.json").string() + "'"), 0);
+    const std::string emulator = FZ_TEST_EMULATOR;
+    const std::string launcher = emulator.empty() ? std::string() : emulator + " ";
+    std::system((launcher + TOOL + " level check '" + (scratch / "floats.json").string() + "' > '" + out + "' 2>&1").c_str());
+    const std::string report = readText(out);
+    EXPECT_NE(report.find("floats.json: row 3, column 1: a bubble that hangs from nothing"), std::string::npos) << report;
+    EXPECT_NE(report.find("(and 1 more)"), std::string::npos) << report;
+    EXPECT_EQ(runTool("level check '" + (scratch / "floats.json").string() + "'"), 1);
+    fs::remove_all(scratch);
+}
+
 }  // namespace
 
 namespace {
@@ -170,7 +188,8 @@ TEST(SaveTool, LevelCheckFlagsABoardThatFillsTheLastRow) {
     if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
     fs::path scratch = scratchFolder("lastrow");
     std::string rows;
-    for (int row = 0; row < 100; ++row) rows += (row ? "\\n" : "") + std::string(row % 2 ? "9,0,0,0,0,2,0,0,0,0,0" : "0,0,0,0,0,3,0,0,0,0,0");
+    // One column hanging from the top, its candies beside it (a loose candy would float).
+    for (int row = 0; row < 100; ++row) rows += (row ? "\\n" : "") + std::string(row % 2 ? "0,0,0,0,9,2,0,0,0,0,0" : "0,0,0,0,0,3,0,0,0,0,0");
     writeText(scratch / "100.json", "{\"s\":30,\"e\":\"" + rows + "\"}");
     writeText(scratch / "99.json", "{\"s\":30,\"e\":\"" + rows.substr(0, rows.rfind("\\n")) + "\"}");
     EXPECT_EQ(runTool("level check '" + (scratch / "99.json").string() + "'"), 0);

@@ -76,7 +76,9 @@ TEST(HostOptions, RejectsBadArgumentsWithAMessageNamingThem) {
         {{"--size", "axb"}, "axb"},
         {{"--frames", "0"}, "--frames"},
         {{"--frames", "ten"}, "ten"},
-        {{"--level", "0"}, "--level"},
+        {{"--level", "ten"}, "ten"},
+        {{"--size", "9000x640"}, "9000x640"},
+        {{"--fast=yes"}, "--fast=yes"},
         {{"--level", "-3"}, "-3"},
         {{"--data-dir"}, "--data-dir"},
         {{"--editor=yes"}, "--editor=yes"},
@@ -145,6 +147,26 @@ TEST(HostOptions, ReadsTheSeedAndTheRecordFile) {
     for (const char* bad : {"-1", "4294967296", "x", ""}) {
         HostOptions other;
         EXPECT_EQ(parse({"--seed", bad}, other, error), ParseOutcome::BAD) << bad;
+    }
+}
+
+// The back key travels in scripts as "FRAME back", and the window's size in
+// the header, so a recorded session replays as it was played.
+TEST(InputScript, BackKeysAndTheWindowSizeRoundTrip) {
+    std::vector<ScriptedTouch> touches;
+    fz::sdl::ScriptHeader header;
+    std::string error;
+    const std::string text = "seed 2\nframes 40\nsize 540x1170\n5 down 1.00 2.00\n6 up 1.00 2.00\n9 back\n";
+    ASSERT_TRUE(fz::sdl::parseInputScript(text, touches, header, error)) << error;
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_EQ(touches[2].phase, ScriptedTouch::Phase::BACK);
+    EXPECT_EQ(header.width, 540);
+    EXPECT_EQ(header.height, 1170);
+    EXPECT_EQ(fz::sdl::formatInputScript(header, touches), text);
+    for (const char* bad : {"9 back 1 2\n", "size 540\n", "size 0x10\n"}) {
+        std::vector<ScriptedTouch> none;
+        fz::sdl::ScriptHeader ignored;
+        EXPECT_FALSE(fz::sdl::parseInputScript(bad, none, ignored, error)) << bad;
     }
 }
 

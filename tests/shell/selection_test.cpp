@@ -8,6 +8,7 @@
 #include "fz/director.h"
 #include "fz/event.h"
 #include "fz/headless.h"
+#include "fz/label.h"
 #include "fz/sprite.h"
 #include "fz/texture.h"
 #include "globals.h"
@@ -15,6 +16,7 @@
 #include "save/data_manager.h"
 #include "shell/level_first_scene.h"
 #include "shell/level_second_scene.h"
+#include "shell/locked_tap.h"
 #include "shell/start_scene.h"
 #include "shell/texture_key.h"
 
@@ -411,6 +413,27 @@ TEST_F(SelectionTest, LevelBackButtonReturnsToTheSeasons) {
     EXPECT_EQ(game_first_level, 2);
 }
 
+// The back key goes back one screen, as each screen's back button does, and
+// ends the game on the title.
+TEST_F(SelectionTest, BackKeyGoesBackOneScreenAndQuitsOnTheTitle) {
+    showLevels(1);
+    runtime.pressBack();
+    runtime.step();
+    ASSERT_NE(running<LevelFirstScene>(), nullptr);
+    runtime.pressBack();
+    runtime.step();
+    ASSERT_NE(running<StartScene>(), nullptr);
+    EXPECT_EQ(runtime.quitRequests(), 0);
+    runtime.pressBack();
+    EXPECT_EQ(runtime.quitRequests(), 1);
+
+    loadPlayAtlas();
+    show<ShoppingScene>(ShoppingScene::createScene());
+    runtime.pressBack();
+    runtime.step();
+    EXPECT_NE(running<LevelSecondScene>(), nullptr);
+}
+
 // An import may store any integer; the screens must still lead somewhere
 // and leave the stored values as they were.
 TEST_F(SelectionTest, ImportedValuesBeyondTheGameShowInRangeAndStayStored) {
@@ -441,6 +464,109 @@ TEST_F(SelectionTest, ImportedValuesBeyondTheGameShowInRangeAndStayStored) {
         runtime.advance(0.3f);
         EXPECT_NE(running<ShoppingScene>(), nullptr) << "level 1 opens";
     }
+}
+
+// ---- What a locked season or level answers ----
+
+fz::Label* labelNamed(fz::Node* node, const std::string& name) {
+    for (fz::Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<fz::Label*>(child); label && label->getName() == name) return label;
+        if (fz::Label* inner = labelNamed(child, name)) return inner;
+    }
+    return nullptr;
+}
+
+// The hint's text, or "" while none shows.
+std::string hintOn(fz::Node* screen) {
+    fz::Node* hint = screen->getChildByName(LOCKED_HINT_NAME);
+    if (!hint || hint->getChildren().empty()) return "";
+    auto* line = dynamic_cast<fz::Label*>(hint->getChildren().front());
+    return line ? line->getString() : "";
+}
+
+TEST_F(SelectionTest, ALockedTapShakesTheButtonAndSaysWhatOpensIt) {
+    struct Case {
+        bool season;
+        int shown;
+        fz::Vec2 spot;
+        const char* hint;
+    };
+    const Case cases[] = {{true, 2, seasonButtonSpot, "Win level 96 to unlock"},
+                          {true, 3, seasonButtonSpot, "Win level 144 to unlock"},
+                          {false, 1, fz::Vec2(440, 765), "Win level 54 to unlock"},   // level 55
+                          {false, 1, fz::Vec2(590, 415), "Win level 63 to unlock"}};  // level 64
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        setProgress(0, 52);
+        fz::Layer* screen = c.season ? static_cast<fz::Layer*>(showSeasons(c.shown)) : showLevels(c.shown);
+        fz::Sprite* button = nullptr;
+        if (auto* seasons = dynamic_cast<LevelFirstScene*>(screen)) button = seasons->seasonButtons[c.shown];
+        if (auto* levels = dynamic_cast<LevelSecondScene*>(screen))
+            for (fz::Sprite* b : levels->levelButtons)
+                if (b->getBoundingBox().containsPoint(levels->pageStrip->convertToNodeSpace(c.spot))) button = b;
+        ASSERT_NE(button, nullptr);
+        const fz::Vec2 home = button->getPosition();
+
+        runtime.tap(c.spot);
+        runtime.step(3);
+        EXPECT_NE(button->getPosition(), home) << "it shakes";
+        EXPECT_EQ(hintOn(screen), c.hint);
+        EXPECT_EQ(runtime.audio().countEffects("clickless.mp3"), 1u);
+        EXPECT_EQ(clicks(), 0u);
+        runtime.tap(c.spot);  // again, mid-shake: one hint, and the button goes home
+        runtime.advance(0.5f);
+        EXPECT_EQ(button->getPosition(), home);
+        std::size_t hints = 0;
+        for (fz::Node* child : screen->getChildren()) hints += child->getName() == LOCKED_HINT_NAME;
+        EXPECT_EQ(hints, 1u);
+        runtime.advance(2.0f);
+        EXPECT_EQ(hintOn(screen), "") << "the hint goes after a moment";
+        EXPECT_EQ(running<fz::Layer>(), screen) << "nothing opens";
+    }
+}
+
+TEST_F(SelectionTest, EachSeasonCardCountsTheStarsWonInItsOpenLevels) {
+    setProgress(0, 50);
+    DataManager::getInstance()->setLevelStar(3, 2);
+    DataManager::getInstance()->setLevelStar(47, 3);
+    DataManager::getInstance()->setLevelStar(49, 1);
+    DataManager::getInstance()->setLevelStar(51, 3);  // beyond the best level
+    LevelFirstScene* scene = showSeasons(0);
+    std::vector<std::string> counts;
+    for (fz::Node* child : scene->pageStrip->getChildren())
+        if (fz::Label* count = labelNamed(child, "seasonStars")) counts.push_back(count->getString());
+    EXPECT_EQ(counts, (std::vector<std::string>{"5 / 144", "1 / 144", "0 / 144", "0 / 144"}));
+}
+
+// A tall screen spreads the grid over its height; 720 x 1280 keeps the
+// layout the tests above check.
+TEST(LevelGridOnATallScreen, SpreadsTheRowsOverTheHeight) {
+    auto layoutAt = [](float height) {
+        fz::headless::Runtime::Options options;
+        options.frameSize = fz::Size(720, height);
+        fz::headless::Runtime runtime(options);
+        DataManager::resetForTests();
+        applyTextureKey(defaultTextureKey());
+        fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
+        game_first_level = 0;
+        fz::Director::getInstance()->runWithScene(LevelSecondScene::createScene());
+        runtime.step();
+        auto* scene = dynamic_cast<LevelSecondScene*>(fz::Director::getInstance()->getRunningScene()->getChildren().front());
+        std::vector<float> rows;
+        for (int r = 0; r < 4; ++r) rows.push_back(scene->levelButtons[4 * r]->getPosition().y);
+        rows.push_back(scene->pageIndicator->getPosition().y);
+        fz::Director::getInstance()->end();
+        DataManager::resetForTests();
+        return rows;
+    };
+    const std::vector<float> usual = layoutAt(1280), tall = layoutAt(1560);
+    EXPECT_EQ(usual, (std::vector<float>{940, 765, 590, 415, 240}));
+    const float usualGap = usual[0] - usual[1], tallGap = tall[0] - tall[1];
+    EXPECT_GT(tallGap, usualGap * 1.15f);
+    for (int r = 1; r < 4; ++r) EXPECT_FLOAT_EQ(tall[r - 1] - tall[r], tallGap);
+    EXPECT_LT(tall[4], 260) << "the page dots sit low, not a quarter up the screen";
+    EXPECT_GT(tall[4], 150);
+    EXPECT_LT(tall[0], 1560 - 250) << "the top row stays under the title";
 }
 
 }  // namespace

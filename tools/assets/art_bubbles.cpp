@@ -14,6 +14,9 @@ constexpr double RADIUS = 29.0;
 // The candy marker sits on a colour bubble: its wrapper tips stop a few
 // pixels inside the rim so the bubble's colour still rings it.
 constexpr double CANDY_MARKER_SCALE = 15.0;
+// A candy in a bubble's colour is a little larger: its body carries the
+// colour's motif at a readable size.
+constexpr double COLOUR_CANDY_SCALE = 17.0;
 
 const char* const bubbleNames[20] = {
     "0",      "1",       "2",        "3",      "4",     "5",       "6",      "7",
@@ -178,31 +181,25 @@ void candyBodyPath(cairo_t* cr, double cx, double cy, double s) {
     cairo_arc(cr, cx, cy, s * 0.85, 0, 2 * M_PI);
 }
 
-void candyShape(cairo_t* cr, double cx, double cy, double s) {
-    // A white halo around the whole sweet keeps it apart from the pink and
-    // red bubbles it may sit on.
-    for (int side = -1; side <= 1; side += 2) candyWrapperEnd(cr, cx, cy, s, side);
+// The sweet's look: the generic candy is pink with stripes; a candy riding a
+// colour bubble takes that colour and carries the colour's motif on its body,
+// so the motif stays readable where the candy covers the bubble's own.
+struct CandyLook {
+    Color wrapper, body, line;
+    int motif;  // 0: stripes instead of a motif
+};
+
+CandyLook candyLook(int colour) {
+    if (colour < 1 || colour > 7) return {hex(0xff7ad0), hex(0xfff4fb), hex(0x9c1a6e), 0};
+    Color c = bubbleColor(colour);
+    // Pale wrapper ends and a lighter body stand out from the bubble's own
+    // shade; the dark line keeps the outline crisp at small sizes.
+    return {lighter(c, 0.6), lighter(c, 0.12), darker(c, 0.55), colour};
+}
+
+void stripedBody(cairo_t* cr, double cx, double cy, double s, const CandyLook& look) {
     candyBodyPath(cr, cx, cy, s);
-    softShadow(cr, s * 0.08, 0.35);
-    setColor(cr, hex(0xffffff, 0.95));
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, s * 0.34);
-    cairo_stroke(cr);
-    // Wrapper ends first, then the striped body over them.
-    for (int side = -1; side <= 1; side += 2) {
-        candyWrapperEnd(cr, cx, cy, s, side);
-        fillStroke(cr, hex(0xff7ad0), hex(0x9c1a6e), s * 0.12);
-        cairo_move_to(cr, cx + side * s * 0.95, cy - s * 0.12);
-        cairo_line_to(cr, cx + side * s * 1.3, cy - s * 0.35);
-        cairo_move_to(cr, cx + side * s * 0.95, cy + s * 0.12);
-        cairo_line_to(cr, cx + side * s * 1.3, cy + s * 0.35);
-        setColor(cr, hex(0x9c1a6e, 0.6));
-        cairo_set_line_width(cr, s * 0.07);
-        cairo_stroke(cr);
-    }
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    candyBodyPath(cr, cx, cy, s);
-    setColor(cr, hex(0xfff4fb));
+    setColor(cr, look.body);
     cairo_fill_preserve(cr);
     cairo_save(cr);
     cairo_clip_preserve(cr);
@@ -214,9 +211,46 @@ void candyShape(cairo_t* cr, double cx, double cy, double s) {
     }
     cairo_stroke(cr);
     cairo_restore(cr);
-    setColor(cr, hex(0x9c1a6e));
+}
+
+void motifBody(cairo_t* cr, double cx, double cy, double s, const CandyLook& look) {
+    glossySphere(cr, cx, cy, s * 0.85, look.body);
+    colourMotif(cr, look.motif, cx, cy + s * 0.04, s * 1.3);
+    candyBodyPath(cr, cx, cy, s);
+}
+
+void candyShape(cairo_t* cr, double cx, double cy, double s, int colour) {
+    CandyLook look = candyLook(colour);
+    // A white halo around the whole sweet keeps it apart from the bubble it
+    // sits on, whatever their colours.
+    for (int side = -1; side <= 1; side += 2) candyWrapperEnd(cr, cx, cy, s, side);
+    candyBodyPath(cr, cx, cy, s);
+    softShadow(cr, s * 0.08, 0.35);
+    setColor(cr, hex(0xffffff, 0.95));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, s * 0.34);
+    cairo_stroke(cr);
+    // Wrapper ends first, then the body over them.
+    for (int side = -1; side <= 1; side += 2) {
+        candyWrapperEnd(cr, cx, cy, s, side);
+        fillStroke(cr, look.wrapper, look.line, s * 0.12);
+        cairo_move_to(cr, cx + side * s * 0.95, cy - s * 0.12);
+        cairo_line_to(cr, cx + side * s * 1.3, cy - s * 0.35);
+        cairo_move_to(cr, cx + side * s * 0.95, cy + s * 0.12);
+        cairo_line_to(cr, cx + side * s * 1.3, cy + s * 0.35);
+        setColor(cr, withAlpha(look.line, 0.6));
+        cairo_set_line_width(cr, s * 0.07);
+        cairo_stroke(cr);
+    }
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    if (look.motif)
+        motifBody(cr, cx, cy, s, look);
+    else
+        stripedBody(cr, cx, cy, s, look);
+    setColor(cr, look.line);
     cairo_set_line_width(cr, s * 0.12);
     cairo_stroke(cr);
+    if (look.motif) return;
     cairo_arc(cr, cx - s * 0.3, cy - s * 0.35, s * 0.2, 0, 2 * M_PI);
     setColor(cr, hex(0xffffff, 0.85));
     cairo_fill(cr);
@@ -439,9 +473,14 @@ void paintBubble(cairo_t* cr, int type, double cx, double cy, double r) {
             cairo_arc(cr, cx, cy, r * 0.3, 0, 2 * M_PI);
             fillStroke(cr, hex(0xffffff), hex(0x5a2a8a, 0.6), std::max(1.0, r * 0.05));
             break;
-        case 19: candyShape(cr, cx, cy, r * 0.4); break;
+        case 19: candyShape(cr, cx, cy, r * 0.4, 0); break;
         default: break;
     }
+}
+
+void paintCandy(cairo_t* cr, int colour, double cx, double cy, double r) {
+    double scale = colour >= 1 && colour <= 7 ? COLOUR_CANDY_SCALE : CANDY_MARKER_SCALE;
+    candyShape(cr, cx, cy, scale * r / RADIUS, colour);
 }
 
 namespace {
@@ -619,6 +658,39 @@ void drawOverlays(Book& book) {
     }));
 }
 
+// The sign for candies scrolled out of sight above the play area, in the
+// look of the header's candy counter: a dark pill with the candy and an
+// arrow pointing up (the game writes the count at its right end), and the
+// small arrow shown over each place that hides one.
+void upArrowPath(cairo_t* cr, double cx, double cy, double w, double h) {
+    cairo_move_to(cr, cx, cy - h / 2);
+    cairo_line_to(cr, cx + w / 2, cy + h / 2);
+    cairo_line_to(cr, cx, cy + h * 0.18);
+    cairo_line_to(cr, cx - w / 2, cy + h / 2);
+    cairo_close_path(cr);
+}
+
+void drawCandyAboveMarker(Book& book) {
+    book.file(draw("bubble/candy_above.png", 120, 48, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 4, 3, w - 8, h - 9, (h - 9) / 2);  // room for the rim and the shadow
+        softShadow(cr, 1.5, 0.3);
+        setColor(cr, hex(0x3a1450, 0.72));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff, 0.9));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        upArrowPath(cr, 20, h / 2, 18, 22);
+        fillStroke(cr, hex(0xffffff), hex(0x3a1450), 1.5);
+        paintCandy(cr, 0, 56, h / 2, 27);
+    }));
+    // Dark with a white rim, so it reads on the sky and on a bubble's motif.
+    book.file(draw("bubble/candy_above_arrow.png", 30, 20, [](cairo_t* cr, double w, double h) {
+        upArrowPath(cr, w / 2, h / 2, w - 6, h - 5);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        fillStroke(cr, hex(0x3a1450, 0.9), hex(0xffffff, 0.95), 3);
+    }));
+}
+
 void lightningFrame(Book& book, int frame) {
     book.file(draw("particle/lighting_" + std::to_string(frame) + ".png", 720, 64, [frame](cairo_t* cr, double w, double h) {
         std::mt19937 rng(100 + frame);
@@ -759,13 +831,19 @@ void drawBubbles(Book& book) {
         book.file(draw(std::string("bubble/bb_") + bubbleNames[type] + ".png", BUBBLE_SIZE, BUBBLE_SIZE,
                        [type](cairo_t* cr, double, double) {
                            if (type == 19)
-                               candyShape(cr, CENTER, CENTER, CANDY_MARKER_SCALE);
+                               candyShape(cr, CENTER, CENTER, CANDY_MARKER_SCALE, 0);
                            else
                                paintBubble(cr, type, CENTER, CENTER, RADIUS);
                        }));
         drawBurstPiece(book, type);
     }
+    for (int colour = 1; colour <= 7; ++colour)
+        book.file(draw("bubble/candy_" + std::to_string(colour) + ".png", BUBBLE_SIZE, BUBBLE_SIZE,
+                       [colour](cairo_t* cr, double, double) {
+                           paintCandy(cr, colour, CENTER, CENTER, RADIUS);
+                       }));
     drawOverlays(book);
+    drawCandyAboveMarker(book);
     for (int i = 0; i < 5; ++i) {
         lightningFrame(book, i);
         fireFrame(book, i);

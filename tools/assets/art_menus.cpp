@@ -191,6 +191,27 @@ void drawListFrames(Book& book) {
     book.frame(LIST_ATLAS, draw("levelsfirstlock.png", 180, 210, [](cairo_t* cr, double w, double h) {
         padlock(cr, w / 2, h / 2 - 8, 170);
     }));
+    // Under a season's card; the game writes "won / all" right of the star.
+    book.frame(LIST_ATLAS, draw("levelsfirststars.png", 300, 76, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 6, 6, w - 12, h - 14, (h - 14) / 2);
+        softShadow(cr, 4, 0.4);
+        verticalGradient(cr, 6, h - 8, hex(0x6a3a9a, 0.85), hex(0x4a2470, 0.85));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff, 0.8));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        goldStar(cr, 48, h / 2 - 4, 24, true);
+    }));
+    // What a tap on something locked is told, written by the game on it.
+    book.frame(LIST_ATLAS, draw("levelshint.png", 560, 76, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 6, 6, w - 12, h - 14, (h - 14) / 2);
+        softShadow(cr, 5, 0.45);
+        verticalGradient(cr, 6, h - 8, hex(0x30343c, 0.92), hex(0x1e2128, 0.92));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffc21f));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }));
     for (int n = 0; n < 4; ++n)
         book.frame(LIST_ATLAS, draw(numbered("levelssecondstar", n), 130, 46, [n](cairo_t* cr, double, double) {
             for (int k = 0; k < 3; ++k) goldStar(cr, 25 + k * 40, k == 1 ? 20 : 25, k == 1 ? 19 : 16, k < n);

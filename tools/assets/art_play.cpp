@@ -436,13 +436,7 @@ void drawSmallPlayFrames(Book& book, int i) {
         glossyFill(cr, top + 3, h - 4, lighter(s.accent, 0.15), 2.5);
         cairo_arc(cr, 37.5, h - 28, 23, 0, 2 * M_PI);
         setColor(cr, hex(0xffffff, 0.35));
-        cairo_fill(cr);
-        cairo_arc(cr, 14.5, h - 59, 11.5, 0, 2 * M_PI);
-        setColor(cr, hex(0x3a1450));
-        cairo_fill_preserve(cr);
-        setColor(cr, hex(0xffffff));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        cairo_fill(cr);  // the count's disc is a picture of its own (shopping/prop_count.png)
     }));
     for (int side = 0; side < 2; ++side) {
         std::string name = numbered(side == 0 ? "boder_left_" : "boder_right_", i);

@@ -47,15 +47,6 @@ void textPlate(cairo_t* cr, double cx, double cy, const std::string& widest, dou
     cairo_fill(cr);
 }
 
-// A red warning shows here only for a moment, so its pale backing stays soft
-// enough not to look like an empty field the rest of the time.
-void warningPlate(cairo_t* cr, double cx, double cy, const std::string& text, double size) {
-    double w = textWidth(cr, text, size) + size, h = size * 1.4;
-    roundRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
-    setColor(cr, hex(0xffffff, 0.55));
-    cairo_fill(cr);
-}
-
 void iconPlay(cairo_t* cr, double cx, double cy, double s) {
     cairo_move_to(cr, cx - s * 0.35, cy - s * 0.5);
     cairo_line_to(cr, cx + s * 0.5, cy);
@@ -168,7 +159,7 @@ void drawResultScreen(Book& book) {
         struct Row {
             const char* text;
             double dy, numberX;
-        } rows[3] = {{"Last", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
+        } rows[3] = {{"Last time", 108, c + 100}, {"Score", 16, c + 100}, {"Coins", -86, c + 170}};
         for (const Row& r : rows) {
             slot(cr, 50, Y(r.dy) - 32, w - 100, 64);
             label(cr, r.text, 80, Y(r.dy), 38, Align::LEFT);
@@ -239,6 +230,13 @@ void drawPauseButtons(Book& book) {
         roundRect(cr, x + s * 0.1, y - s * 0.38, s * 0.22, s * 0.76, s * 0.06);
         whiteIcon(cr, e);
     }));
+    // The pause menu's frame: its buttons stand on it (see PopManager::pauseGame),
+    // under the "Paused" title, written like the other panels' titles.
+    book.file(draw("pause/panel.png", 540, 660, [](cairo_t* cr, double w, double h) {
+        paperPanel(cr, w, h);
+        outlinedText(cr, "Paused", w / 2, 62, 58, hex(0xff7a1a), hex(0xffffff), 4);
+        slot(cr, 60, h - 162, w - 120, 124);  // the switch row
+    }));
     // The star meter: a 1 px column stretched 160 times, under a frame whose
     // tube interior (x 6..166) is left clear.
     book.file(draw("pause/star_value.png", 1, 18, [](cairo_t* cr, double w, double h) {
@@ -274,6 +272,16 @@ void drawShopButtons(Book& book) {
                                   grey ? hex(0xa0a8b2) : hex(0x3ccf4e), "Get", 30));
     book.file(pillLabelButton("shopping/ok.png", 180, 76, hex(0x3ccf4e), "OK", 44));
     book.file(pillLabelButton("shopping/play.png", 320, 124, hex(0x3ccf4e), "Play!", 64));
+    // The count of a prop button stands on this disc; a prop held 0 times
+    // shows the plus marker instead.
+    book.file(draw("shopping/prop_count.png", 27, 27, [](cairo_t* cr, double w, double h) {
+        cairo_arc(cr, w / 2, h / 2, 11.5, 0, 2 * M_PI);
+        setColor(cr, hex(0x3a1450));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }));
     book.file(draw("shopping/addprop.png", 30, 30, [](cairo_t* cr, double w, double h) {
         cairo_arc(cr, w / 2, h / 2, 13, 0, 2 * M_PI);
         glossyFill(cr, h / 2 - 13, h / 2 + 13, hex(0x3ccf4e), 2);
@@ -291,9 +299,21 @@ void drawShopButtons(Book& book) {
         cairo_fill(cr);
         cairo_arc(cr, 50, h - 55, 36, 0, 2 * M_PI);  // behind the level label at (50, 55)
         glossyFill(cr, h - 91, h - 19, hex(0x2f9bff), 3);
+        // The line under the title is the editor's own label: a hint, or a warning.
         outlinedText(cr, "Level editor", 110, h - 68, 40, hex(0xffffff), hex(0x1a1e28), 3, Align::LEFT);
-        outlinedText(cr, "Tap a cell to place, drag to scroll", 112, h - 32, 22, hex(0xb8c4d8), hex(0xffffff), 0,
-                     Align::LEFT);
+    }));
+    // The editor's tool panel, 274.5 points high: palette rows at 213.5 and
+    // 152.5, the shot count and the level buttons below them.
+    book.file(draw("bg/editor_palette.png", 720, 275, [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        verticalGradient(cr, 0, h, hex(0x4a5468), hex(0x2e3444));
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, 0, w, 3);
+        setColor(cr, hex(0x2f9bff));
+        cairo_fill(cr);
+        roundRect(cr, 4, 24, w - 8, 138, 20);  // behind the palette (y 122 to 244)
+        setColor(cr, hex(0xffffff, 0.08));
+        cairo_fill(cr);
     }));
     book.file(draw("button.png", 120, 56, [](cairo_t* cr, double w, double h) { pillButton(cr, 3, 3, w - 6, h - 8, hex(0x2f9bff)); }));
     book.file(draw("shopping/my_coins.png", 340, 110, [](cairo_t* cr, double w, double h) {
@@ -323,7 +343,8 @@ void drawDescriptions(Book& book) {
         {"shopping/description_fire.png", 15, "Fire", "Burns a column", "straight up the board."},
         {"shopping/description_super.png", 13, "Super", "Bursts every bubble", "of the colour it hits."}};
     for (const Description& dsc : all)
-        book.file(draw(dsc.file, 420, 230, [&](cairo_t* cr, double w, double h) {
+        // Short enough that the red "not enough coins" line below it stays clear.
+        book.file(draw(dsc.file, 420, 196, [&](cairo_t* cr, double w, double h) {
             roundRect(cr, 4, 4, w - 8, h - 8, 30);
             setColor(cr, hex(0xffffff, 0.7));
             cairo_fill_preserve(cr);
@@ -346,9 +367,9 @@ void drawDescriptions(Book& book) {
                 if (dsc.icon == 1) outlinedText(cr, "+8", 95, h / 2 + 44, 40, hex(0xffffff), hex(0x1d6e25), 4);
             }
             double titleSize = std::min(46.0, 46.0 * (w - 196) / textWidth(cr, dsc.title, 46));
-            outlinedText(cr, dsc.title, 176, 62, titleSize, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
-            label(cr, dsc.line1, 176, 122, 23, Align::LEFT);
-            label(cr, dsc.line2, 176, 156, 23, Align::LEFT);
+            outlinedText(cr, dsc.title, 176, 52, titleSize, hex(0xff7a1a), hex(0xffffff), 3, Align::LEFT);
+            label(cr, dsc.line1, 176, 106, 23, Align::LEFT);
+            label(cr, dsc.line2, 176, 140, 23, Align::LEFT);
         }));
 }
 
@@ -359,17 +380,62 @@ void drawShopPanels(Book& book) {
         outlinedText(cr, "Buy for", 190, h - 473, 38, hex(0xff7a1a), hex(0xffffff), 3, Align::RIGHT);
         textPlate(cr, 285, h - 473, "8888", 32);  // price label at (285, 473)
         coinIcon(cr, 224, h - 473, 20);
-        warningPlate(cr, 250, h - 130, "You have not enough coins!", 35);
+        // The red "not enough coins" line shows at (250, 130) on the paper itself when needed.
     }));
     book.file(draw("shopping/buycoinsbackground.png", 580, 620, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
         roundRect(cr, 100, h - 560 - 34, 380, 68, 34);  // title label at (288, 560)
         glossyFill(cr, h - 594, h - 526, hex(0x8a5cf0), 3);
-        roundRect(cr, 128, h - 300 - 32, 320, 64, 32);  // second title label at (288, 300)
-        glossyFill(cr, h - 332, h - 268, hex(0x8a5cf0), 3);
-        double pile[6][2] = {{-70, 40}, {0, 40}, {70, 40}, {-35, 0}, {35, 0}, {0, -40}};
-        for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 430 + p[1], 38);
-        outlinedText(cr, "+1000", 288, h - 180, 64, hex(0xffc21f), hex(0x8a3b00), 5);
+        double pile[6][2] = {{-80, 48}, {0, 48}, {80, 48}, {-40, 0}, {40, 0}, {0, -48}};
+        for (auto& p : pile) coinIcon(cr, 288 + p[0], h - 390 + p[1], 44);
+        outlinedText(cr, "+1000", 288, h - 200, 76, hex(0xffc21f), hex(0x8a3b00), 5);
+    }));
+    // The shop's card of the level to come: the game writes "Level N" and its
+    // goal right of the candy.
+    book.file(draw("shopping/level_card.png", 500, 116, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 6, 6, w - 12, h - 14, 30);
+        softShadow(cr, 4, 0.35);
+        verticalGradient(cr, 6, h - 8, PANEL_TOP, PANEL_BOTTOM);
+        cairo_fill_preserve(cr);
+        setColor(cr, PANEL_BORDER);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        paintBubble(cr, 1, 62, h / 2 - 2, 38);
+        paintBubble(cr, 19, 62, h / 2 - 2, 38);
+    }));
+    // Marks laid over a row's grey get button: why it is not for sale.
+    auto rowBadge = [](const std::string& name, const std::string& text, const Color& base, bool tick) {
+        return draw(name, 124, 62, [&](cairo_t* cr, double w, double h) {
+            // Flat, like a stamp, so that it never passes for a button.
+            roundRect(cr, 5, 7, w - 10, h - 14, 14);
+            setColor(cr, hex(0xffffff, 0.9));
+            cairo_fill_preserve(cr);
+            setColor(cr, base);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            double x = tick ? w / 2 + 13 : w / 2;
+            outlinedText(cr, text, x, h / 2, 25, darker(base, 0.25), hex(0xffffff), 0);
+            if (!tick) return;
+            cairo_move_to(cr, 16, h / 2);
+            cairo_line_to(cr, 23, h / 2 + 8);
+            cairo_line_to(cr, 35, h / 2 - 8);
+            setColor(cr, darker(base, 0.25));
+            cairo_set_line_width(cr, 5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+        });
+    };
+    book.file(rowBadge("shopping/bought.png", "Bought", hex(0x2fa84e), true));
+    book.file(rowBadge("shopping/free.png", "Free", hex(0xe8781a), false));
+    // The game writes the coins missing right of the coin.
+    book.file(draw("shopping/need_coins.png", 124, 62, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 5, 7, w - 10, h - 14, 14);
+        setColor(cr, hex(0xffffff, 0.9));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex(0xd04040));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        coinIcon(cr, 24, h / 2, 12);
     }));
     book.file(draw("shopping/bg_multi.png", 580, 540, [](cairo_t* cr, double w, double h) {
         paperPanel(cr, w, h);
@@ -512,8 +578,12 @@ void drawTips(Book& book) {
                      {9, "Rubber: only blasts remove it."}};
         double y = 165;
         for (const Line& l : lines) {
-            if (l.icon == 19) paintBubble(cr, 1, 80, y, 30);
-            paintBubble(cr, l.icon, 80, y, 30);
+            if (l.icon == 19) {
+                paintBubble(cr, 1, 80, y, 30);
+                paintCandy(cr, 1, 80, y, 30);
+            } else {
+                paintBubble(cr, l.icon, 80, y, 30);
+            }
             label(cr, l.text, 130, y, 31, Align::LEFT);
             y += 76;
         }
@@ -528,7 +598,7 @@ void drawTips(Book& book) {
         outlinedText(cr, "Sweet goal!", w / 2 - 20, 70, 48, hex(0xff4fa0), hex(0xffffff), 4);
         for (int i = 0; i < 3; ++i) {
             paintBubble(cr, 1 + i * 2, 150 + i * 130, 190, 44);
-            paintBubble(cr, 19, 150 + i * 130, 190, 44);
+            paintCandy(cr, 1 + i * 2, 150 + i * 130, 190, 44);  // as the board shows them
         }
         label(cr, "Pop the bubbles that hold a candy.", w / 2, 285, 28);
         label(cr, "Collect them all to win the level!", w / 2, 330, 28);

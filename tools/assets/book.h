@@ -29,6 +29,9 @@ const Season& season(int index);
 // The bubble kinds by their BUBBLE_TYPE value, drawn at any size.
 void paintBubble(cairo_t* cr, int type, double cx, double cy, double r);
 Color bubbleColor(int type);
+// The candy that rides a bubble of `colour` (1..7) as it looks on a bubble of
+// radius r; any other colour gives the generic pink candy.
+void paintCandy(cairo_t* cr, int colour, double cx, double cy, double r);
 
 // A season's landscape filling (0, 0, w, h): sky, sun or snow, hills.
 void paintLandscape(cairo_t* cr, int seasonIndex, double w, double h);

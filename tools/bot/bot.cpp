@@ -189,6 +189,10 @@ private:
     int popupSince_ = 0;
 };
 
+// The screen the bot plays on, in pixels: the phone's shape.
+constexpr int kPlayedWidth = 720;
+constexpr int kPlayedHeight = 1280;
+
 // A play finds no saves of an earlier one and only its own level file, and
 // a display view as the runtime first made it (ending the director drops it).
 void startAfresh(fz::headless::Runtime& runtime, const PlayRequest& request) {
@@ -204,15 +208,18 @@ void startAfresh(fz::headless::Runtime& runtime, const PlayRequest& request) {
     launchOptions().playLevel = request.level - 1;
     fz::Director* director = fz::Director::getInstance();
     if (director->getDisplayView()) return;
-    fz::DisplayView* view = fz::DisplayView::createWithRect("Fizzlepop", fz::Rect(0, 0, 720, 1280));
+    fz::DisplayView* view =
+        fz::DisplayView::createWithRect("Fizzlepop", fz::Rect(0, 0, kPlayedWidth, kPlayedHeight));
     view->setDesignResolutionSize(720, 1280, fz::ResolutionPolicy::FIXED_WIDTH);
     director->setDisplayView(view);
 }
 
+// The play's layout follows the screen's shape, so a replay must know it.
 std::string scriptHeader(const PlayRequest& request, const PlayReport& report) {
     return fz::stringFormat(
-        "# fizzlepop-tool level play, policy %s\n# the bot saw: %s\nseed %u\nlevel %d\nframes %d\n",
-        policyName(request.policy), summaryLine(report).c_str(), request.seed, request.level, report.frames);
+        "# fizzlepop-tool level play, policy %s\n# the bot saw: %s\nseed %u\nlevel %d\nframes %d\nsize %dx%d\n",
+        policyName(request.policy), summaryLine(report).c_str(), request.seed, request.level, report.frames,
+        kPlayedWidth, kPlayedHeight);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // encode / decode: the game's text scrambler on the command line.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -35,6 +37,9 @@ bool textArgument(const Args& args, const char* command, std::string& text) {
         text = args[0];
         return true;
     }
+    // A terminal would otherwise seem to hang.
+    if (isatty(fileno(stdin)))
+        std::fprintf(stderr, "fizzlepop-tool %s: reading TEXT from the terminal; end it with Ctrl-D\n", command);
     return readStandardInput(command, text);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "board/hanging.h"
+#include "cli.h"
 #include "commands.h"
 #include "level_files.h"
 #include "fz/file_utils.h"
@@ -32,6 +34,17 @@ const char* const kBuiltInLevelsDir = "levels";
 // The same cap as the game's season files: a level text is a few kilobytes.
 constexpr std::size_t kToolFileLimit = 1024 * 1024;
 
+// False with the problem when `path` is no regular file that can be read
+// whole (a folder, a device or a pipe is refused before it is opened).
+static bool readWholeFile(const std::string& path, std::string& content, std::string& problem) {
+    problem = cli::readProblem(path);
+    if (!problem.empty()) return false;
+    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
+    if (!read.ok()) problem = read.problem;
+    content = std::move(read.content);
+    return read.ok();
+}
+
 static bool looksReadable(const std::string& content) {
     std::size_t first = content.find_first_not_of(" \t\r\n");
     return first != std::string::npos && content[first] == '{';
@@ -48,13 +61,11 @@ static std::string trimmedSource(const std::string& content) {
 LevelFile openLevel(const std::string& path) {
     LevelFile level;
     level.path = path;
-    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
-    if (!read.ok()) {
-        level.problems.push_back(read.outcome == fz::ReadOutcome::MISSING ? "cannot be read (it is missing)"
-                                                                          : read.problem);
+    std::string content, problem;
+    if (!readWholeFile(path, content, problem)) {
+        level.problems.push_back(problem);
         return level;
     }
-    const std::string& content = read.content;
     level.readable = looksReadable(content);
     if (level.readable) {
         level.text = trimmedSource(content);
@@ -76,28 +87,36 @@ struct LevelOptions {
     bool all = false;
 };
 
+// Each command takes only its own options: -o for encode, --all for check,
+// --levels-dir where a level number is read.
 bool parseOptions(const Args& args, LevelOptions& options) {
+    const std::string command = "level " + args[0];
+    auto refuse = [&](const std::string& message) { return cli::usageError(command, message), false; };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--levels-dir" && i + 1 < args.size()) {
+        bool takes = (arg == "-o" && args[0] == "encode") || (arg == "--levels-dir" && args[0] != "encode" &&
+                                                               args[0] != "decode");
+        if (takes && i + 1 >= args.size()) return refuse(arg + " needs a value");
+        if (takes && args[i + 1].empty()) return refuse(arg + " needs a value, not an empty one");
+        if (arg == "--levels-dir" && takes) {
             options.levelsDir = args[++i];
-        } else if (arg == "-o" && i + 1 < args.size()) {
+        } else if (arg == "-o" && takes) {
             options.outFile = args[++i];
-        } else if (arg == "--all") {
+        } else if (arg == "--all" && args[0] == "check") {
             options.all = true;
-        } else if (arg.rfind("--", 0) == 0 || arg == "-o") {
-            std::fprintf(stderr, "fizzlepop-tool level %s: unexpected argument '%s'\n", args[0].c_str(), arg.c_str());
-            return false;
+        } else if (arg.size() > 1 && arg[0] == '-' && !cli::isNumber(arg)) {
+            return refuse("unknown option " + arg + " (see fizzlepop-tool " + command + " --help)");
         } else {
             options.names.push_back(arg);
         }
     }
+    std::error_code ignored;
+    if (options.levelsDir != kBuiltInLevelsDir && !fs::is_directory(options.levelsDir, ignored))
+        return refuse("--levels-dir " + options.levelsDir + ": no such folder");
     return true;
 }
 
-bool isLevelNumber(const std::string& text) {
-    return !text.empty() && text.size() < 6 && std::all_of(text.begin(), text.end(), ::isdigit);
-}
+bool isLevelNumber(const std::string& text) { return cli::isNumber(text); }
 
 // The directory the tool runs from; the build puts res/ beside it.
 fs::path toolDirectory() {
@@ -112,6 +131,22 @@ std::string resolveLevelNumber(const std::string& number, const LevelOptions& op
     fs::path source = fs::path(options.levelsDir) / (number + ".json");
     if (fs::exists(source)) return source.string();
     return (toolDirectory() / "res" / "levelsout" / (number + ".b")).string();
+}
+
+// Level N's file, or the problem: a number outside the pack, or a level
+// that neither the sources nor the built game have.
+bool findLevel(const std::string& name, const LevelOptions& options, std::string& path, std::string& problem) {
+    path = name;
+    if (!isLevelNumber(name)) return true;
+    problem = cli::levelRangeProblem(name);
+    if (!problem.empty()) return false;
+    std::string number = std::to_string(std::stoi(name));
+    path = resolveLevelNumber(number, options);
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) return true;
+    problem = "level " + number + " has no source in " + options.levelsDir +
+              " and the game is not built beside this tool (no res/levelsout/" + number + ".b)";
+    return false;
 }
 
 // ---- show ----
@@ -146,23 +181,20 @@ void printBoard(const LevelDescription& level) {
 }
 
 int showLevel(const LevelOptions& options) {
-    if (options.names.size() != 1) {
-        std::fputs("fizzlepop-tool level show: give one FILE or level number N\n", stderr);
-        return 2;
-    }
-    const std::string& name = options.names[0];
-    std::string path = isLevelNumber(name) ? resolveLevelNumber(name, options) : name;
+    if (options.names.size() != 1) return cli::usageError("level show", "give one FILE or level number N");
+    std::string path, problem;
+    if (!findLevel(options.names[0], options, path, problem))
+        return cli::levelRangeProblem(options.names[0]).empty() ? cli::fail("level show", problem)
+                                                                 : cli::usageError("level show", problem);
     LevelFile file = openLevel(path);
-    for (const std::string& problem : file.problems) std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+    for (const std::string& found : file.problems) cli::complain("level show", path + ": " + found);
     if (!file.problems.empty() && file.text.empty()) return 1;
     LevelDescription level = readLevelText(file.text);
-    if (!level.damage.empty()) {
-        std::fprintf(stderr, "%s: %s; the game plays the packaged level instead\n", path.c_str(), level.damage.c_str());
-        return 1;
-    }
-    std::string shots = level.hasShots ? fz::stringFormat("%d shots", level.shots) : std::string("no shot count");
-    std::printf("%s: %s, %d candies, %d rows\n", path.c_str(), shots.c_str(), level.candies,
-                level.boardEmpty ? 0 : level.lowestRow + 1);
+    if (!level.damage.empty())
+        return cli::fail("level show", path + ": " + level.damage + "; the game plays the packaged level instead");
+    std::string shots = level.hasShots ? cli::counted(level.shots, "shot", "shots") : std::string("no shot count");
+    std::printf("%s: %s, %s, %s\n", path.c_str(), shots.c_str(), cli::counted(level.candies, "candy", "candies").c_str(),
+                cli::counted(level.boardEmpty ? 0 : level.lowestRow + 1, "row", "rows").c_str());
     printBoard(level);
     std::fputs(kLegend, stdout);
     for (const LevelRepair& repair : level.repairs) std::printf("%s\n", describeRepair(path, repair).c_str());
@@ -171,8 +203,30 @@ int showLevel(const LevelOptions& options) {
 
 // ---- check ----
 
+// One line for all the bubbles of a level that would float in play.
+void reportFloatingBubbles(const std::string& path, const LevelDescription& level, std::vector<std::string>& problems) {
+    std::vector<BoardCell> floating = floatingCells([&level](int row, int col) {
+        int code = level.codes[row][col];
+        return code == 0 ? BUBBLE_NONE : cellContentForCode(code, 0).type;
+    });
+    if (floating.empty()) return;
+    problems.push_back(path + fz::stringFormat(": row %d, column %d: a bubble that hangs from nothing (neither from "
+                                               "the top row nor from a stone) would float in play",
+                                               floating.front().row, floating.front().col));
+    if (floating.size() > 1) problems.back() += fz::stringFormat(" (and %zu more)", floating.size() - 1);
+}
+
+// A file named after a number is played as that level, so the number must
+// be one of the pack's.
+std::string levelNumberProblem(const std::string& path) {
+    std::string stem = fs::path(path).stem().string();
+    std::string problem = cli::levelRangeProblem(stem);
+    return problem.empty() ? problem : path + ": named after " + problem;
+}
+
 std::vector<std::string> problemsOf(const LevelFile& file) {
     std::vector<std::string> problems;
+    if (std::string misnamed = levelNumberProblem(file.path); !misnamed.empty()) problems.push_back(misnamed);
     for (const std::string& problem : file.problems) problems.push_back(file.path + ": " + problem);
     if (file.text.empty()) return problems;
     LevelDescription level = readLevelText(file.text);
@@ -189,6 +243,7 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (level.lowestRow == LEVEL_ROWS - 1)
         problems.push_back(file.path + fz::stringFormat(": fills row %d, the board's last: a shot that comes to rest "
                                                         "under it has no cell to take", LEVEL_ROWS - 1));
+    reportFloatingBubbles(file.path, level, problems);
     return problems;
 }
 
@@ -201,13 +256,15 @@ bool collectSources(const std::string& directory, std::vector<std::string>& path
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
         if (entry.path().extension() != ".json") continue;
         std::string stem = entry.path().stem().string();
-        if (isLevelNumber(stem) && stem[0] != '0')
+        if (isLevelNumber(stem) && stem[0] != '0' && stem[0] != '-' && cli::levelRangeProblem(stem).empty())
             numbers.push_back(std::stoi(stem));
+        else if (isLevelNumber(stem))
+            problems.push_back(levelNumberProblem(entry.path().string()));
         else
             problems.push_back(entry.path().string() + ": not named after a level number (N.json)");
     }
     if (error) {
-        std::fprintf(stderr, "fizzlepop-tool level check: cannot list %s\n", directory.c_str());
+        cli::complain("level", directory + ": cannot list the levels folder (" + error.message() + ")");
         return false;
     }
     std::sort(numbers.begin(), numbers.end());
@@ -224,33 +281,32 @@ bool collectSources(const std::string& directory, std::vector<std::string>& path
 namespace {
 
 int checkLevels(const LevelOptions& options) {
-    std::vector<std::string> paths = options.names;
+    std::vector<std::string> paths;
     std::vector<std::string> problems;
-    if (options.all && !collectSources(options.levelsDir, paths, problems)) return 2;
-    if (paths.empty() && !options.all) {
-        std::fputs("fizzlepop-tool level check: give FILE... or --all\n", stderr);
-        return 2;
+    for (const std::string& name : options.names) {
+        std::string path, problem;
+        if (!findLevel(name, options, path, problem)) return cli::usageError("level check", problem);
+        paths.push_back(path);
     }
+    if (options.all && !collectSources(options.levelsDir, paths, problems)) return 2;
+    if (paths.empty() && !options.all) return cli::usageError("level check", "give FILE... or --all");
     if (paths.empty()) problems.push_back(options.levelsDir + ": holds no level source (N.json)");
     for (const std::string& path : paths) {
         std::vector<std::string> found = problemsOf(openLevel(path));
         problems.insert(problems.end(), found.begin(), found.end());
     }
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
-    std::printf("%zu level files checked, %zu problems\n", paths.size(), problems.size());
+    std::printf("%s checked, %s\n", cli::counted(static_cast<long long>(paths.size()), "level file", "level files").c_str(),
+                cli::counted(static_cast<long long>(problems.size()), "problem", "problems").c_str());
     return problems.empty() ? 0 : 1;
 }
 
 // ---- decode / encode ----
 
 int decodeLevel(const LevelOptions& options) {
-    if (options.names.size() != 1) {
-        std::fputs("fizzlepop-tool level decode: give one FILE\n", stderr);
-        return 2;
-    }
+    if (options.names.size() != 1) return cli::usageError("level decode", "give one FILE");
     LevelFile file = openLevel(options.names[0]);
-    for (const std::string& problem : file.problems)
-        std::fprintf(stderr, "%s: %s\n", file.path.c_str(), problem.c_str());
+    for (const std::string& problem : file.problems) cli::complain("level decode", file.path + ": " + problem);
     if (file.text.empty()) return 1;
     std::printf("%s\n", file.text.c_str());
     return 0;
@@ -260,21 +316,16 @@ int decodeLevel(const LevelOptions& options) {
 // output is exact when it goes to a file or a pipe (a terminal gets a line
 // feed for readability).
 int encodeLevel(const LevelOptions& options) {
-    if (options.names.size() != 1) {
-        std::fputs("fizzlepop-tool level encode: give one SOURCE\n", stderr);
-        return 2;
-    }
+    if (options.names.size() != 1) return cli::usageError("level encode", "give one SOURCE");
     const std::string& path = options.names[0];
-    fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, kToolFileLimit);
-    if (!read.ok()) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), read.problem.c_str());
-        return 1;
-    }
-    std::string text = trimmedSource(read.content);
-    if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "%s: holds a zero byte, which the game cannot store\n", path.c_str());
-        return 1;
-    }
+    if (!options.outFile.empty())
+        if (std::string problem = cli::writeProblem(options.outFile); !problem.empty())
+            return cli::fail("level encode", options.outFile + ": " + problem);
+    std::string content, problem;
+    if (!readWholeFile(path, content, problem)) return cli::fail("level encode", path + ": " + problem);
+    std::string text = trimmedSource(content);
+    if (text.find('\0') != std::string::npos)
+        return cli::fail("level encode", path + ": holds a zero byte, which the game cannot store");
     std::string scrambled = DataManager::encodeData(text.c_str());
     if (options.outFile.empty()) {
         std::fwrite(scrambled.data(), 1, scrambled.size(), stdout);
@@ -284,27 +335,23 @@ int encodeLevel(const LevelOptions& options) {
     std::ofstream out(options.outFile, std::ios::binary | std::ios::trunc);
     out << scrambled;
     out.close();
-    if (!out) {
-        std::fprintf(stderr, "%s: cannot be written\n", options.outFile.c_str());
-        return 1;
-    }
+    if (!out) return cli::fail("level encode", options.outFile + ": cannot be written");
     return 0;
 }
 
 }  // namespace
 
-std::string levelPathFor(const std::string& name, const std::string& levelsDir) {
+bool levelPathFor(const std::string& name, const std::string& levelsDir, std::string& path, std::string& problem) {
     LevelOptions options;
     options.levelsDir = levelsDir;
-    return isLevelNumber(name) ? resolveLevelNumber(name, options) : name;
+    return findLevel(name, options, path, problem);
 }
 
 int runLevel(const Args& args) {
     LevelOptions options;
-    if (args.empty()) {
-        std::fputs("usage: fizzlepop-tool level decode|encode|show|check ... (see --help)\n", stderr);
-        return 2;
-    }
+    if (args.empty())
+        return cli::usageError("level", "say decode, encode, show, check, generate, target, play or rate "
+                                        "(fizzlepop-tool level --help)");
     const std::string& command = args[0];
     if (command == "generate") return runLevelGenerate(Args(args.begin() + 1, args.end()));
     if (command == "target") return runLevelTarget(Args(args.begin() + 1, args.end()));
@@ -316,6 +363,5 @@ int runLevel(const Args& args) {
     if (command == "encode") return encodeLevel(options);
     if (command == "show") return showLevel(options);
     if (command == "check") return checkLevels(options);
-    std::fprintf(stderr, "fizzlepop-tool level: unknown command '%s'\n", command.c_str());
-    return 2;
+    return cli::usageError("level", "no such command " + command + " (fizzlepop-tool level --help lists them)");
 }

@@ -17,7 +17,9 @@ struct LevelFile {
 LevelFile openLevel(const std::string& path);
 // A level number N: the designer's source in `levelsDir` when there is one,
 // else the file the built game reads. Anything else is taken as a path.
-std::string levelPathFor(const std::string& name, const std::string& levelsDir);
+// False with the problem for a number outside the pack or a level that has
+// neither file.
+bool levelPathFor(const std::string& name, const std::string& levelsDir, std::string& path, std::string& problem);
 // Every N.json of the directory, in level order; names that are no level
 // number and gaps in the numbering are problems of the pack.
 bool collectSources(const std::string& directory, std::vector<std::string>& paths, std::vector<std::string>& problems);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "cli.h"
 #include "commands.h"
 #include "fz/log.h"
 #include "level_files.h"
@@ -48,19 +49,28 @@ struct BotOptions {
     std::string targetPath;
     std::string targetWinRatePath;
     double aimSpread = bot::PlayRequest().aimSpreadDegrees;
+    std::vector<TargetPoint> target;  // read before the plays
 };
 
-bool readCount(const std::string& text, long long high, long long& out) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    out = std::atoll(text.c_str());
-    return out <= high;
-}
+// Which command takes which option: p(lay), r(ate), c(heck --prove).
+struct OptionRule {
+    const char* name;
+    bool takesValue;
+    const char* commands;
+};
 
-bool takesValue(const std::string& arg) {
-    for (const char* option : {"--policy", "--plays", "--seed", "--jobs", "--record", "-o", "--plot", "--target",
-                               "--target-win-rate", "--levels-dir", "--aim-spread"})
-        if (arg == option) return true;
-    return false;
+const OptionRule kOptions[] = {
+    {"--policy", true, "p"},      {"--plays", true, "pr"},     {"--seed", true, "prc"},
+    {"--jobs", true, "prc"},      {"--json", false, "p"},      {"--record", true, "prc"},
+    {"-o", true, "r"},            {"--plot", true, "r"},       {"--target", true, "r"},
+    {"--target-win-rate", true, "r"}, {"--levels-dir", true, "prc"}, {"--aim-spread", true, "pr"},
+    {"--all", false, "rc"},       {"--prove", false, "c"},
+};
+
+const OptionRule* ruleFor(const std::string& command, const std::string& arg) {
+    for (const OptionRule& rule : kOptions)
+        if (arg == rule.name && std::strchr(rule.commands, command[0])) return &rule;
+    return nullptr;
 }
 
 bool readDegrees(const std::string& text, double& out) {
@@ -71,52 +81,89 @@ bool readDegrees(const std::string& text, double& out) {
     return true;
 }
 
+std::string commandName(const BotOptions& options) {
+    return "level " + options.command + (options.command == "check" ? " --prove" : "");
+}
+
 bool fail(const BotOptions& options, const std::string& message) {
-    std::fprintf(stderr, "fizzlepop-tool level %s: %s\n", options.command.c_str(), message.c_str());
+    cli::complain(commandName(options), message);
     return false;
+}
+
+// One option's value; false with a message when it is out of range.
+bool applyValue(const std::string& arg, const std::string& value, BotOptions& options) {
+    long long number = 0;
+    if (value.empty()) return fail(options, arg + " needs a value, not an empty one");
+    if (arg == "--policy" && !bot::parsePolicy(value, options.policy))
+        return fail(options, "--policy is best, human or random, not " + value);
+    if (arg == "--plays" && !cli::readWhole(value, 1, 1000000, number))
+        return fail(options, "--plays wants a number from 1 to 1000000, not " + value);
+    if (arg == "--plays") options.plays = static_cast<int>(number);
+    if (arg == "--seed" && !cli::readWhole(value, 0, 4294967295LL, number))
+        return fail(options, "--seed wants a number from 0 to 4294967295, not " + value);
+    if (arg == "--seed") options.seed = static_cast<unsigned>(number);
+    if (arg == "--jobs" && !cli::readWhole(value, 1, 256, number))
+        return fail(options, "--jobs wants a number from 1 to 256, not " + value);
+    if (arg == "--jobs") options.jobs = static_cast<int>(number);
+    if (arg == "--record") options.recordDir = value;
+    if (arg == "-o") options.tablePath = value;
+    if (arg == "--plot") options.plotPath = value;
+    if (arg == "--target") options.targetPath = value;
+    if (arg == "--target-win-rate") options.targetWinRatePath = value;
+    if (arg == "--levels-dir") options.levelsDir = value;
+    if (arg == "--aim-spread" && !readDegrees(value, options.aimSpread))
+        return fail(options, "--aim-spread wants degrees from 0 to 45, not " + value);
+    return true;
 }
 
 bool parseBotOptions(const Args& args, BotOptions& options) {
     options.command = args[0];
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool hasValue = i + 1 < args.size();
-        const std::string value = hasValue ? args[i + 1] : std::string();
-        long long number = 0;
-        if (arg == "--all") {
-            options.all = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--prove") {
-            continue;
-        } else if (takesValue(arg)) {
-            if (!hasValue) return fail(options, arg + " needs a value");
-            ++i;
-            if (arg == "--policy" && !bot::parsePolicy(value, options.policy))
-                return fail(options, "--policy is best, human or random, not '" + value + "'");
-            if (arg == "--plays" && (!readCount(value, 1000000, number) || number < 1))
-                return fail(options, "--plays wants a number from 1, not '" + value + "'");
-            if (arg == "--plays") options.plays = static_cast<int>(number);
-            if (arg == "--seed" && !readCount(value, 4294967295LL, number))
-                return fail(options, "--seed wants a number from 0 to 4294967295, not '" + value + "'");
-            if (arg == "--seed") options.seed = static_cast<unsigned>(number);
-            if (arg == "--jobs" && (!readCount(value, 256, number) || number < 1))
-                return fail(options, "--jobs wants a number from 1 to 256, not '" + value + "'");
-            if (arg == "--jobs") options.jobs = static_cast<int>(number);
-            if (arg == "--record") options.recordDir = value;
-            if (arg == "-o") options.tablePath = value;
-            if (arg == "--plot") options.plotPath = value;
-            if (arg == "--target") options.targetPath = value;
-            if (arg == "--target-win-rate") options.targetWinRatePath = value;
-            if (arg == "--levels-dir") options.levelsDir = value;
-            if (arg == "--aim-spread" && !readDegrees(value, options.aimSpread))
-                return fail(options, "--aim-spread wants degrees from 0 to 45, not '" + value + "'");
-        } else if (arg.rfind("-", 0) == 0) {
-            return fail(options, "unexpected argument '" + arg + "'");
-        } else {
+        const OptionRule* rule = ruleFor(options.command, arg);
+        if (!rule && arg.size() > 1 && arg[0] == '-' && !cli::isNumber(arg))
+            return fail(options, "unknown option " + arg + " (see fizzlepop-tool level " + options.command + " --help)");
+        if (!rule) {
             options.names.push_back(arg);
+        } else if (!rule->takesValue) {
+            if (arg == "--all") options.all = true;
+            if (arg == "--json") options.json = true;
+        } else if (i + 1 >= args.size()) {
+            return fail(options, arg + " needs a value");
+        } else if (!applyValue(arg, args[++i], options)) {
+            return false;
         }
     }
+    return true;
+}
+
+// Everything that could fail after the plays is checked before the first:
+// a rating of the whole pack takes a minute.
+bool checkBeforePlaying(BotOptions& options) {
+    bool target = !options.targetPath.empty(), winRate = !options.targetWinRatePath.empty();
+    if (target && winRate) return fail(options, "give --target or --target-win-rate, not both");
+    if ((target || winRate) && options.plotPath.empty())
+        return fail(options, std::string(target ? "--target" : "--target-win-rate") +
+                                 " draws on the plot: give --plot PICTURE too");
+    if (options.command == "play" && options.names.size() + (options.all ? 1 : 0) > 1)
+        return fail(options, "give one FILE or level number N (level rate plays several)");
+    for (const std::string* path : {&options.tablePath, &options.plotPath}) {
+        if (path->empty()) continue;
+        if (std::string problem = cli::writeProblem(*path); !problem.empty()) return fail(options, *path + ": " + problem);
+    }
+    if (target || winRate) {
+        const std::string& path = target ? options.targetPath : options.targetWinRatePath;
+        if (std::string problem = cli::readProblem(path); !problem.empty()) return fail(options, path + ": " + problem);
+        std::string problem;
+        if (!readTarget(path, winRate, options.target, problem)) return fail(options, path + ": " + problem);
+        if (!problem.empty()) cli::complain(commandName(options), "warning: " + path + ": " + problem);
+    }
+    std::error_code ignored;
+    if (options.levelsDir != kBuiltInLevelsDir && !fs::is_directory(options.levelsDir, ignored))
+        return fail(options, "--levels-dir " + options.levelsDir + ": no such folder");
+    if (!options.recordDir.empty())
+        if (std::string problem = cli::makeFolder(options.recordDir); !problem.empty())
+            return fail(options, options.recordDir + ": " + problem);
     return true;
 }
 
@@ -130,47 +177,56 @@ struct Level {
     int candies = 0;
 };
 
-int numberFromName(const std::string& name, const std::string& path) {
-    auto asNumber = [](const std::string& text) {
-        bool digits = !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
-        int n = digits ? std::atoi(text.c_str()) : 0;
-        return n >= 1 && n <= 192 ? n : 0;
-    };
-    if (int n = asNumber(name)) return n;
-    if (int n = asNumber(fs::path(path).stem().string())) return n;
-    return 1;
-}
-
-bool loadLevel(const std::string& name, const BotOptions& options, Level& level) {
-    level.path = levelPathFor(name, options.levelsDir);
-    LevelFile file = openLevel(level.path);
-    for (const std::string& problem : file.problems) std::fprintf(stderr, "%s: %s\n", level.path.c_str(), problem.c_str());
-    if (file.text.empty()) return false;
-    level.text = file.text;
-    level.number = numberFromName(name, level.path);
-    LevelDescription description = readLevelText(file.text);
-    level.shots = description.shots;
-    level.candies = description.candies;
+// The level a file is played as: the number it is named after, else 1.
+// False for a number outside the pack.
+bool numberFromName(const std::string& name, const std::string& path, int& number, std::string& problem) {
+    std::string stem = cli::isNumber(name) ? name : fs::path(path).stem().string();
+    number = 1;
+    if (!cli::isNumber(stem)) return true;
+    problem = cli::levelRangeProblem(stem);
+    if (!problem.empty()) {
+        if (!cli::isNumber(name)) problem = path + ": named after " + problem;
+        return false;
+    }
+    number = std::stoi(stem);
     return true;
 }
 
-bool loadLevels(const BotOptions& options, std::vector<Level>& levels) {
+// 0, or the exit code: a usage error for a level number outside the pack,
+// a failure for a file that cannot be played.
+int loadLevel(const std::string& name, const BotOptions& options, Level& level) {
+    std::string problem;
+    if (!levelPathFor(name, options.levelsDir, level.path, problem) ||
+        !numberFromName(name, level.path, level.number, problem))
+        return fail(options, problem), cli::kUsage;
+    LevelFile file = openLevel(level.path);
+    for (const std::string& found : file.problems) fail(options, level.path + ": " + found);
+    if (file.text.empty()) return cli::kFailed;
+    LevelDescription description = readLevelText(file.text);
+    if (!description.damage.empty())
+        return fail(options, level.path + ": " + description.damage + "; the game cannot play it"), cli::kFailed;
+    level.text = file.text;
+    level.shots = description.shots;
+    level.candies = description.candies;
+    return 0;
+}
+
+int loadLevels(const BotOptions& options, std::vector<Level>& levels) {
     std::vector<std::string> names = options.names;
     if (options.all) {
         std::vector<std::string> problems;
-        if (!collectSources(options.levelsDir, names, problems)) return false;
-        for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+        if (!collectSources(options.levelsDir, names, problems)) return cli::kFailed;
+        for (const std::string& problem : problems) cli::complain(commandName(options), problem);
     }
-    if (names.empty()) {
-        fail(options, options.command == "play" ? "give one FILE or level number N" : "give FILE... or --all");
-        return false;
-    }
+    if (names.empty())
+        return fail(options, options.command == "play" ? "give one FILE or level number N" : "give FILE... or --all"),
+               cli::kUsage;
     for (const std::string& name : names) {
         Level level;
-        if (!loadLevel(name, options, level)) return false;
+        if (int code = loadLevel(name, options, level)) return code;
         levels.push_back(level);
     }
-    return true;
+    return 0;
 }
 
 // ---- playing, on several cores ----
@@ -206,7 +262,7 @@ PlayRecord playOne(bot::Bot& player, const std::vector<Level>& levels, const Wor
     bot::PlayReport report = player.play(request);
     if (request.record) {
         std::string path = (fs::path(recordDir) / recordingName(level, work)).string();
-        if (!writeFile(path, report.script)) std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+        if (!writeFile(path, report.script)) cli::complain("level", path + ": cannot be written");
     }
     return PlayRecord::of(report, work.seed);
 }
@@ -363,16 +419,14 @@ bool runAll(const std::vector<Level>& levels, const std::vector<Work>& work, int
 
 bool prepareRecordDir(const BotOptions& options, const std::vector<Level>& levels) {
     if (options.recordDir.empty()) return true;
-    std::error_code error;
-    fs::create_directories(fs::path(options.recordDir) / "levelsout", error);
+    std::string levelsOut = (fs::path(options.recordDir) / "levelsout").string();
+    if (std::string problem = cli::makeFolder(levelsOut); !problem.empty()) return fail(options, levelsOut + ": " + problem);
     // The desktop program reads a level from its data directory first, so
     // `--data-dir DIR` replays the very level that was played.
     for (const Level& level : levels) {
         std::string path = (fs::path(options.recordDir) / "levelsout" / (std::to_string(level.number) + ".b")).string();
-        if (!writeFile(path, DataManager::encodeData(level.text.c_str()))) {
-            std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
-            return false;
-        }
+        if (!writeFile(path, DataManager::encodeData(level.text.c_str())))
+            return fail(options, path + ": cannot be written");
     }
     return true;
 }
@@ -381,11 +435,8 @@ bool prepareRecordDir(const BotOptions& options, const std::vector<Level>& level
 
 int playLevels(const BotOptions& options) {
     std::vector<Level> levels;
-    if (!loadLevels(options, levels)) return 2;
-    if (levels.size() != 1) {
-        fail(options, "give one FILE or level number N");
-        return 2;
-    }
+    if (int code = loadLevels(options, levels)) return code;
+    if (levels.size() != 1) return cli::usageError(commandName(options), "give one FILE or level number N");
     if (!prepareRecordDir(options, levels)) return 1;
     const int plays = options.plays > 0 ? options.plays : 1;
     std::vector<Work> work;
@@ -404,10 +455,12 @@ int playLevels(const BotOptions& options) {
     }
     for (std::size_t k = 0; k < results.size(); ++k)
         std::printf("play %zu seed %u: %s\n", k + 1, results[k].seed, results[k].describe(level.number).c_str());
-    std::printf("level %d (%s), policy %s, %d plays from seed %u: %s\n", level.number, level.path.c_str(),
-                bot::policyName(options.policy), plays, options.seed, summary.describe().c_str());
+    std::printf("level %d (%s), policy %s, %s from seed %u: %s\n", level.number, level.path.c_str(),
+                bot::policyName(options.policy), cli::counted(plays, "play", "plays").c_str(), options.seed,
+                summary.describe().c_str());
     if (!options.recordDir.empty())
-        std::printf("recorded in %s; watch one with: fizzlepop --data-dir %s --input %s\n", options.recordDir.c_str(),
+        std::printf("recorded in %s; watch one with: build/bin/fizzlepop --data-dir %s --input %s\n",
+                    options.recordDir.c_str(),
                     options.recordDir.c_str(),
                     (fs::path(options.recordDir) / recordingName(level, work[0])).string().c_str());
     return 0;
@@ -417,7 +470,7 @@ int playLevels(const BotOptions& options) {
 
 int rateLevels(const BotOptions& options) {
     std::vector<Level> levels;
-    if (!loadLevels(options, levels)) return 2;
+    if (int code = loadLevels(options, levels)) return code;
     if (!prepareRecordDir(options, levels)) return 1;
     const int plays = options.plays > 0 ? options.plays : 100;
     std::vector<Work> work;
@@ -444,18 +497,11 @@ int rateLevels(const BotOptions& options) {
     if (options.tablePath.empty()) {
         std::fputs(table.c_str(), stdout);
     } else if (!writeFile(options.tablePath, table)) {
-        std::fprintf(stderr, "%s: cannot be written\n", options.tablePath.c_str());
-        return 1;
+        return cli::fail(commandName(options), options.tablePath + ": cannot be written");
     }
-    if (!options.plotPath.empty()) {
-        std::vector<TargetPoint> target;
-        if (!options.targetPath.empty() && !readTarget(options.targetPath, false, target)) return 1;
-        if (!options.targetWinRatePath.empty() && !readTarget(options.targetWinRatePath, true, target)) return 1;
-        if (!plotRatings(ratings, target, options.plotPath)) {
-            std::fprintf(stderr, "%s: cannot be written\n", options.plotPath.c_str());
-            return 1;
-        }
-    }
+    PlotCaption caption{plays, options.seed, options.aimSpread, !options.targetWinRatePath.empty()};
+    if (!options.plotPath.empty() && !plotRatings(ratings, options.target, caption, options.plotPath))
+        return cli::fail(commandName(options), options.plotPath + ": cannot be written");
     return 0;
 }
 
@@ -463,7 +509,7 @@ int rateLevels(const BotOptions& options) {
 
 int proveLevels(const BotOptions& options) {
     std::vector<Level> levels;
-    if (!loadLevels(options, levels)) return 2;
+    if (int code = loadLevels(options, levels)) return code;
     if (!prepareRecordDir(options, levels)) return 1;
     std::vector<Work> work;
     for (std::size_t l = 0; l < levels.size(); ++l) work.push_back({l, bot::Policy::BEST, options.seed, 0.0});
@@ -476,7 +522,8 @@ int proveLevels(const BotOptions& options) {
         std::printf("%s: not won by the best policy from seed %u (%s)\n", levels[l].path.c_str(), options.seed,
                     results[l].describe(levels[l].number).c_str());
     }
-    std::printf("%zu levels played, %d not won\n", levels.size(), lost);
+    std::printf("%s played, %d not won\n", cli::counted(static_cast<long long>(levels.size()), "level", "levels").c_str(),
+                lost);
     return lost == 0 ? 0 : 1;
 }
 
@@ -484,7 +531,7 @@ int proveLevels(const BotOptions& options) {
 
 int runBotCommand(const Args& args) {
     BotOptions options;
-    if (!parseBotOptions(args, options)) return 2;
+    if (!parseBotOptions(args, options) || !checkBeforePlaying(options)) return cli::kUsage;
     if (options.command == "play") return playLevels(options);
     if (options.command == "rate") return rateLevels(options);
     return proveLevels(options);

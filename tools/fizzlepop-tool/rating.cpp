@@ -145,13 +145,16 @@ std::string ratingTable(const std::vector<LevelRating>& ratings, const std::stri
     return out;
 }
 
-bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out) {
+bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out, std::string& problem) {
     fz::FileRead read = fz::FileUtils::getInstance().readRegularFile(path, 1024 * 1024);
     if (!read.ok()) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), read.problem.c_str());
+        problem = read.problem;
         return false;
     }
     std::istringstream in(read.content);
+    const double highest = winRates ? 100.0 : 11.0;
+    int outside = 0, firstOutside = 0;
+    double firstValue = 0;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         line = line.substr(0, line.find('#'));
@@ -164,40 +167,63 @@ bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>
             // A heading line of a CSV file.
             if (number == 1) continue;
         }
-        if (!(fields >> point.difficulty) || (fields >> rest)) {
-            std::fprintf(stderr, "%s: line %d: expected \"LEVEL %s\"\n", path.c_str(), number,
-                         winRates ? "WIN-RATE" : "DIFFICULTY");
+        if (!(fields >> point.value) || (fields >> rest)) {
+            problem = fz::stringFormat("line %d: expected \"LEVEL %s\"", number, winRates ? "RATE" : "DIFFICULTY");
             return false;
         }
-        if (winRates) point.difficulty = 10.0 * (1.0 - point.difficulty / 100.0);
+        if (!(point.value >= 0 && point.value <= highest) && outside++ == 0) {
+            firstOutside = point.level;
+            firstValue = point.value;
+        }
         out.push_back(point);
     }
+    if (out.empty()) problem = "holds no \"LEVEL VALUE\" line";
+    if (out.empty()) return false;
+    if (outside > 0)
+        problem = fz::stringFormat("%d of %zu values lie outside the chart (0 to %g), level %d at %g first%s",
+                                   outside, out.size(), highest, firstOutside, firstValue,
+                                   winRates ? "" : "; win rates in percent go with --target-win-rate");
     return true;
 }
 
 namespace {
 
 constexpr int kPlotWidth = 1200;
-constexpr int kPlotHeight = 500;
-constexpr double kLeft = 60, kRight = 20, kTop = 30, kBottom = 50;
-constexpr double kHighestDifficulty = 11.0;
+constexpr int kPlotHeight = 540;
+constexpr double kLeft = 70, kRight = 20, kTop = 70, kBottom = 50;
 constexpr int kLevelsPerSeason = 48;
+
+// What the vertical axis shows: the difficulty, or, against designed win
+// rates, the human win rate itself, so that target and points share a scale.
+struct Measure {
+    bool winRate;
+    double highest() const { return winRate ? 100.0 : 11.0; }
+    double step() const { return winRate ? 20.0 : 2.0; }
+    double of(const LevelRating& rating) const {
+        return winRate ? 100.0 * rating.human.winRate : rating.difficulty();
+    }
+    const char* name() const {
+        return winRate ? "human win rate (%)" : "difficulty (10 x human loss rate + star shortfall)";
+    }
+};
 
 struct Axes {
     int firstLevel;
     int lastLevel;
+    Measure measure;
     double x(double level) const {
         double span = std::max(1, lastLevel - firstLevel);
         return kLeft + (level - firstLevel) / span * (kPlotWidth - kLeft - kRight);
     }
-    double y(double difficulty) const {
-        return kPlotHeight - kBottom - difficulty / kHighestDifficulty * (kPlotHeight - kTop - kBottom);
+    double y(double value) const {
+        value = std::clamp(value, 0.0, measure.highest());
+        return kPlotHeight - kBottom - value / measure.highest() * (kPlotHeight - kTop - kBottom);
     }
 };
 
 void drawSeasons(cairo_t* cr, const Axes& axes) {
     const double seasonColours[4][3] = {{0.85, 0.95, 0.85}, {1.0, 0.95, 0.8}, {0.95, 0.88, 0.8}, {0.88, 0.92, 1.0}};
-    const char* names[4] = {"season 1", "season 2", "season 3", "season 4"};
+    const char* names[4] = {"Spring", "Summer", "Autumn", "Winter"};
     for (int season = 0; season < 4; ++season) {
         int first = season * kLevelsPerSeason + 1;
         int last = first + kLevelsPerSeason - 1;
@@ -210,7 +236,7 @@ void drawSeasons(cairo_t* cr, const Axes& axes) {
         cairo_rectangle(cr, x0, kTop, x1 - x0, kPlotHeight - kTop - kBottom);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-        cairo_move_to(cr, x0 + 6, kTop + 16);
+        cairo_move_to(cr, x0 + 6, kPlotHeight - kBottom - 8);
         cairo_show_text(cr, names[season]);
     }
 }
@@ -222,9 +248,9 @@ void drawAxes(cairo_t* cr, const Axes& axes) {
     cairo_line_to(cr, kLeft, kPlotHeight - kBottom);
     cairo_line_to(cr, kPlotWidth - kRight, kPlotHeight - kBottom);
     cairo_stroke(cr);
-    for (int d = 0; d <= 10; d += 2) {
-        cairo_move_to(cr, 20, axes.y(d) + 4);
-        cairo_show_text(cr, std::to_string(d).c_str());
+    for (double v = 0; v <= axes.measure.highest() + 1e-9; v += axes.measure.step()) {
+        cairo_move_to(cr, kLeft - 28, axes.y(v) + 4);
+        cairo_show_text(cr, fz::stringFormat("%g", v).c_str());
     }
     int span = axes.lastLevel - axes.firstLevel;
     int step = span > 100 ? 24 : span > 40 ? 8 : span > 10 ? 2 : 1;
@@ -234,8 +260,12 @@ void drawAxes(cairo_t* cr, const Axes& axes) {
     }
     cairo_move_to(cr, kPlotWidth / 2.0 - 20, kPlotHeight - 12);
     cairo_show_text(cr, "level");
-    cairo_move_to(cr, 8, kTop - 10);
-    cairo_show_text(cr, "difficulty (10 x human loss rate + star shortfall)");
+    // The vertical axis's name runs up beside it.
+    cairo_save(cr);
+    cairo_move_to(cr, 18, kPlotHeight - kBottom);
+    cairo_rotate(cr, -1.5708);
+    cairo_show_text(cr, axes.measure.name());
+    cairo_restore(cr);
 }
 
 template <class Points>
@@ -253,12 +283,59 @@ void drawLine(cairo_t* cr, const Axes& axes, const Points& points, double r, dou
     cairo_stroke(cr);
 }
 
+void drawDot(cairo_t* cr, double x, double y, bool filled) {
+    cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, 3.5, 0, 6.2832);
+    if (filled) cairo_fill(cr); else cairo_stroke(cr);
+}
+
+// One legend entry: its marker, then its words; returns where the next goes.
+double legendEntry(cairo_t* cr, double x, double y, int marker, const char* words) {
+    if (marker == 2) {
+        cairo_set_source_rgb(cr, 0.1, 0.6, 0.1);
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, x, y - 4);
+        cairo_line_to(cr, x + 24, y - 4);
+        cairo_stroke(cr);
+    } else {
+        cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, x, y - 4);
+        cairo_line_to(cr, x + 24, y - 4);
+        cairo_stroke(cr);
+        drawDot(cr, x + 12, y - 4, marker == 0);
+    }
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_move_to(cr, x + 30, y);
+    cairo_show_text(cr, words);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, words, &extents);
+    return x + 30 + extents.x_advance + 24;
+}
+
+void drawHeading(cairo_t* cr, const Axes& axes, const PlotCaption& caption, bool hasTarget) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_font_size(cr, 15);
+    std::string title = fz::stringFormat(
+        "Levels %d to %d: %d human plays a level (seeds %u to %u, aim spread %.1f deg) and one best play (seed %u)",
+        axes.firstLevel, axes.lastLevel, caption.plays, caption.seed,
+        caption.seed + static_cast<unsigned>(caption.plays) - 1, caption.aimSpread, caption.seed);
+    cairo_move_to(cr, kLeft, 24);
+    cairo_show_text(cr, title.c_str());
+    cairo_set_font_size(cr, 12);
+    double x = legendEntry(cr, kLeft, 50, 0, axes.measure.winRate ? "measured win rate" : "measured difficulty");
+    x = legendEntry(cr, x, 50, 1, "the best policy lost");
+    if (hasTarget) legendEntry(cr, x, 50, 2, axes.measure.winRate ? "designed win rate" : "target difficulty");
+}
+
 }  // namespace
 
 bool plotRatings(const std::vector<LevelRating>& ratings, const std::vector<TargetPoint>& target,
-                 const std::string& path) {
+                 const PlotCaption& caption, const std::string& path) {
     if (ratings.empty()) return false;
-    Axes axes{ratings.front().level, ratings.front().level};
+    Axes axes{ratings.front().level, ratings.front().level, Measure{caption.targetIsWinRate}};
     for (const LevelRating& r : ratings) {
         axes.firstLevel = std::min(axes.firstLevel, r.level);
         axes.lastLevel = std::max(axes.lastLevel, r.level);
@@ -273,30 +350,17 @@ bool plotRatings(const std::vector<LevelRating>& ratings, const std::vector<Targ
     drawAxes(cr, axes);
 
     std::vector<std::pair<double, double>> rated;
-    for (const LevelRating& r : ratings) rated.emplace_back(r.level, r.difficulty());
+    for (const LevelRating& r : ratings) rated.emplace_back(r.level, axes.measure.of(r));
     std::sort(rated.begin(), rated.end());
     std::vector<std::pair<double, double>> wanted;
     for (const TargetPoint& p : target)
-        if (p.level >= axes.firstLevel && p.level <= axes.lastLevel) wanted.emplace_back(p.level, p.difficulty);
+        if (p.level >= axes.firstLevel && p.level <= axes.lastLevel) wanted.emplace_back(p.level, p.value);
     std::sort(wanted.begin(), wanted.end());
     if (!wanted.empty()) drawLine(cr, axes, wanted, 0.1, 0.6, 0.1, 2);
     drawLine(cr, axes, rated, 0.8, 0.1, 0.1, 2);
-    for (const LevelRating& r : ratings) {
-        // A level the best policy does not win is drawn hollow.
-        cairo_arc(cr, axes.x(r.level), axes.y(r.difficulty()), 3.5, 0, 6.2832);
-        cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
-        if (r.best.won) cairo_fill(cr); else cairo_stroke(cr);
-    }
-    // Legend.
-    cairo_set_font_size(cr, 13);
-    cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
-    cairo_move_to(cr, kPlotWidth - 330, kTop - 10);
-    cairo_show_text(cr, "rated (hollow: best policy lost)");
-    if (!wanted.empty()) {
-        cairo_set_source_rgb(cr, 0.1, 0.6, 0.1);
-        cairo_move_to(cr, kPlotWidth - 110, kTop - 10);
-        cairo_show_text(cr, "target");
-    }
+    // A level the best policy does not win is drawn hollow.
+    for (const LevelRating& r : ratings) drawDot(cr, axes.x(r.level), axes.y(axes.measure.of(r)), r.best.won);
+    drawHeading(cr, axes, caption, !wanted.empty());
     cairo_destroy(cr);
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);

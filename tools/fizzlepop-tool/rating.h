@@ -60,12 +60,23 @@ std::string ratingTable(const std::vector<LevelRating>& ratings, const std::stri
 
 struct TargetPoint {
     int level;
-    double difficulty;
+    double value;  // a difficulty, or a designed human win rate in percent
 };
-// Lines "LEVEL VALUE" (or with a comma); '#' starts a comment. VALUE is a
-// difficulty, or with `winRates` a designed human win rate in percent, drawn
-// as the difficulty a play of that win rate has without its star shortfall.
-bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out);
-// A PNG: difficulty per level, the seasons marked, the target beside it.
+// Lines "LEVEL VALUE" (or with a comma); '#' starts a comment; a heading line
+// of a CSV file is skipped. VALUE is a difficulty (0 to 11), or with
+// `winRates` a designed human win rate in percent. False with the problem
+// when the file cannot be read or a line is bad; true with a warning in
+// `problem` when values lie outside the chart.
+bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out, std::string& problem);
+
+// What the plot's title says was run.
+struct PlotCaption {
+    int plays;
+    unsigned seed;
+    double aimSpread;
+    bool targetIsWinRate;  // the target holds win rates: the plot shows win rates
+};
+// A PNG: difficulty per level (or the human win rate, against designed win
+// rates), the seasons marked, the target beside it, a title and a legend.
 bool plotRatings(const std::vector<LevelRating>& ratings, const std::vector<TargetPoint>& target,
-                 const std::string& path);
+                 const PlotCaption& caption, const std::string& path);

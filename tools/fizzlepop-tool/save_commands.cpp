@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "commands.h"
 #include "fz/file_utils.h"
 #include "fz/headless.h"
@@ -35,11 +36,11 @@ bool parseOptions(const Args& args, bool wantsFile, SaveOptions& options) {
         } else if (args[i] == "--data-dir") {
             std::fprintf(stderr, "fizzlepop-tool save %s: --data-dir needs a directory\n", args[0].c_str());
             return false;
-        } else if (wantsFile && options.file.empty() && args[i].rfind("--", 0) != 0) {
+        } else if (wantsFile && options.file.empty() && !args[i].empty() && args[i].rfind("-", 0) != 0) {
             options.file = args[i];
         } else {
-            std::fprintf(stderr, "fizzlepop-tool save %s: unexpected argument '%s'\n", args[0].c_str(),
-                         args[i].c_str());
+            std::fprintf(stderr, "fizzlepop-tool save %s: unexpected argument %s (see fizzlepop-tool save %s --help)\n",
+                         args[0].c_str(), args[i].c_str(), args[0].c_str());
             return false;
         }
     }
@@ -92,6 +93,8 @@ int showSaves(const SaveOptions& options) {
 // A damaged file would be exported as its defaults, which an import would
 // then take for the player's progress: nothing is written.
 int exportSaves(const SaveOptions& options) {
+    if (std::string problem = cli::writeProblem(options.file); !problem.empty())
+        return cli::fail("save export", options.file + ": " + problem);
     if (!saveFolderExists("export", options)) return 1;
     DataManager::setReadOnly(true);
     fz::headless::Runtime runtime(runtimeFor(options));
@@ -148,13 +151,14 @@ int importSaves(const SaveOptions& options) {
 
 int runSave(const Args& args) {
     if (args.empty()) {
-        std::fputs("fizzlepop-tool save: say show, export FILE or import FILE (try --help)\n", stderr);
+        std::fputs("fizzlepop-tool save: say show, export FILE or import FILE (fizzlepop-tool save --help)\n", stderr);
         return 2;
     }
     const std::string& action = args[0];
     bool wantsFile = action == "export" || action == "import";
     if (!wantsFile && action != "show") {
-        std::fprintf(stderr, "fizzlepop-tool save: unknown action '%s' (try --help)\n", action.c_str());
+        std::fprintf(stderr, "fizzlepop-tool save: no such command %s (fizzlepop-tool save --help lists them)\n",
+                     action.c_str());
         return 2;
     }
     SaveOptions options;

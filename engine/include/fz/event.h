@@ -1,4 +1,4 @@
-// Touches and their dispatch to one-by-one listeners.
+// Touches and keys, and their dispatch to listeners.
 //
 // A touch goes to listeners in scene-graph order: the node drawn on top is
 // asked first. A listener claims the touch by returning true from
@@ -37,7 +37,7 @@ private:
 
 class Event {
 public:
-    enum class Type { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED };
+    enum class Type { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, KEY_RELEASED };
     explicit Event(Type type) : type_(type) {}
     Type getType() const { return type_; }
     // Set by a listener to stop the event from going further.
@@ -74,22 +74,48 @@ private:
     friend class EventDispatcher;
 };
 
+// The keys a host passes on. BACK is the phone's back key; the desktop host
+// sends it for Escape.
+enum class KeyCode { BACK };
+
+// Asked like touch listeners: from the node drawn on top down, while its node
+// is in the running scene and visible. A listener that acts on the key stops
+// the event (Event::stopPropagation), so the screens below it do not.
+class EventListenerKeyboard : public Ref {
+public:
+    static EventListenerKeyboard* create();
+
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+    Node* getAssociatedNode() const { return node_; }
+
+private:
+    EventListenerKeyboard() = default;
+    bool registered_ = false;
+    Node* node_ = nullptr;
+    friend class EventDispatcher;
+};
+
 class EventDispatcher {
 public:
     // The listener (retained by the dispatcher) is asked while `node` is in
     // the running scene and visible along its ancestors; it is removed when
     // the node is cleaned up or destroyed.
     void addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node);
+    void addEventListenerWithSceneGraphPriority(EventListenerKeyboard* listener, Node* node);
     void removeEventListener(EventListenerTouchOneByOne* listener);
+    void removeEventListener(EventListenerKeyboard* listener);
     void removeEventListenersForTarget(Node* node);
     void removeAllEventListeners();
     std::size_t listenerCount() const { return listeners_.size(); }
+    std::size_t keyListenerCount() const { return keyListeners_.size(); }
 
     // Entry points for the host, in design points.
     void dispatchTouchBegan(int id, const Vec2& location);
     void dispatchTouchMoved(int id, const Vec2& location);
     void dispatchTouchEnded(int id, const Vec2& location);
     void dispatchTouchCancelled(int id, const Vec2& location);
+    void dispatchKeyReleased(KeyCode key);
 
     ~EventDispatcher();
 
@@ -98,6 +124,7 @@ private:
     Touch* touchFor(int id);
     void finishTouch(int id, Event::Type type, const Vec2& location);
     std::vector<EventListenerTouchOneByOne*> listeners_;
+    std::vector<EventListenerKeyboard*> keyListeners_;
     std::vector<Touch*> touches_;
 };
 

@@ -70,6 +70,9 @@ struct Platform {
     // returns the frame size actually used (a host option may override it).
     // Unset: no window, the requested size is used.
     std::function<Size(const std::string& title, const Size& requested)> openWindow;
+    // Ends the program, as the phone's back key does on the first screen.
+    // Unset: nothing happens.
+    std::function<void()> quit;
 
     static void install(const Platform& platform);
     static Platform& get();

@@ -88,6 +88,10 @@ public:
     void touchMove(const Vec2& p, int id = 0);
     void touchUp(const Vec2& p, int id = 0);
     void tap(const Vec2& p, int id = 0);
+    // The phone's back key, delivered at once.
+    void pressBack();
+    // How often the game asked to end (Platform::quit).
+    int quitRequests() const { return quitRequests_; }
 
     RecordingAudio& audio() { return audio_; }
     HeadlessGraphics& graphics() { return graphics_; }
@@ -100,6 +104,7 @@ private:
     RecordingAudio audio_;
     std::string writablePath_;
     bool ownsWritablePath_ = false;
+    int quitRequests_ = 0;
 };
 
 }  // namespace fz::headless

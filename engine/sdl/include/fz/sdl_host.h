@@ -25,7 +25,11 @@ struct HostOptions {
     bool hasSeed = false;
     // Passed on to the game's launch handler by the program.
     int level = 0;  // 1-based level to open directly; 0: none
+    bool levelGiven = false;  // --level was given (its range is the game's to check)
     bool editor = false;
+    // Scripted runs in a window wait for each frame's time, so they can be
+    // watched; --fast (and a run for a screenshot) runs them as fast as it can.
+    bool fast = false;
 
     // Frames run with a fixed time step and ignore focus changes, so that
     // the same run gives the same picture.
@@ -35,7 +39,7 @@ struct HostOptions {
     bool hasFixedStep() const { return isScripted() || !recordPath.empty(); }
 };
 
-enum class ParseOutcome { RUN, HELP, BAD };
+enum class ParseOutcome { RUN, HELP, VERSION, BAD };
 // Reads the arguments after the program name. BAD comes with a message.
 ParseOutcome parseHostOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error);
 std::string hostUsage(const std::string& program);
@@ -43,7 +47,7 @@ std::string hostUsage(const std::string& program);
 // One touch of an input script, at design points. Frames count from 1; the
 // touches of a frame are delivered before that frame runs.
 struct ScriptedTouch {
-    enum class Phase { DOWN, MOVE, UP };
+    enum class Phase { DOWN, MOVE, UP, BACK };  // BACK: the back key (Escape), at no point
     int frame = 0;
     Phase phase = Phase::DOWN;
     Vec2 location;
@@ -55,16 +59,27 @@ struct ScriptHeader {
     unsigned seed = 1;
     int level = 0;
     int frames = 0;
+    int width = 0, height = 0;  // "size WxH": the window it was played in; 0: not said
 };
-// Lines "FRAME down|move|up X Y" after the header; '#' starts a comment.
+// Lines "FRAME down|move|up X Y" or "FRAME back" (the back key) after the
+// header; '#' starts a comment.
 // False at the first bad line, with a message naming it.
 bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);
 bool parseInputScript(const std::string& text, std::vector<ScriptedTouch>& out, ScriptHeader& header,
                       std::string& error);
 // Reads the header of the --input script into what the command line left
-// open: the seed, the level and the frame count. False with a message when
-// the script cannot be read or is bad.
+// open: the seed, the level, the frame count (without one, the run ends a
+// while after the last touch) and the window's shape. False with a message
+// when the script cannot be read, is a folder, holds nothing, or was played
+// in a window of another shape than --size asks for.
 bool applyScriptHeader(HostOptions& options, std::string& error);
+// The frames a script without a "frames" line runs after its last touch:
+// time for the last shot to settle and the result to show.
+constexpr int kFramesAfterLastTouch = 480;
+// Checks the paths of the options before anything runs: the asset tree and
+// the data folder are folders, the record and screenshot files can be
+// written. False with a message naming the option.
+bool checkHostPaths(const HostOptions& options, std::string& error);
 // A touch script of a session: the header, then one line per touch.
 std::string formatInputScript(const ScriptHeader& header, const std::vector<ScriptedTouch>& touches);
 
