@@ -66,13 +66,14 @@ bool burstBlast(KindGrid& kinds, int blastKind, Cell at, const Window& window, C
 }
 
 // The shot takes its cell and bursts with its group of three or more.
-bool stickAndMatch(KindGrid& kinds, Cell cell, int kind, Cell groupStart, bool coarse, ShotResult& result) {
+bool stickAndMatch(KindGrid& kinds, Cell cell, int kind, Cell groupStart, bool coarse, int lastRow,
+                   ShotResult& result) {
     if (!onGrid(cell.row, cell.col)) return false;
     kinds[cell.row][cell.col] = static_cast<std::uint8_t>(kind);
     static thread_local Marks reached;
     static thread_local CellList border;
     border.clear();
-    findGroup(kinds, groupStart, kind, result.group, border, reached);
+    findGroup(kinds, groupStart, kind, result.group, border, reached, lastRow + 1);
     if (result.group.size() < 3) {
         result.stuck = true;
         return false;
@@ -102,9 +103,9 @@ bool settleOnBoard(KindGrid& kinds, const ShotOnBoard& shot, Cell hit, int hitKi
             return hitKind >= BUBBLE_COLOR_1 && hitKind <= BUBBLE_TRANSPARENT &&
                    burstAllOfKind(kinds, hitKind, shot.window, shot.coarse, result.burst);
         case ShotRule::COLOURFUL_SHOT:
-            return isColour(hitKind) && stickAndMatch(kinds, shot.landing, hitKind, hit, shot.coarse, result);
+            return isColour(hitKind) && stickAndMatch(kinds, shot.landing, hitKind, hit, shot.coarse, shot.lastRow, result);
         case ShotRule::PLAIN_SHOT:
-            return stickAndMatch(kinds, shot.landing, shot.shot, shot.landing, shot.coarse, result);
+            return stickAndMatch(kinds, shot.landing, shot.shot, shot.landing, shot.coarse, shot.lastRow, result);
     }
     return false;
 }
@@ -114,17 +115,18 @@ void dropUnlinked(KindGrid& kinds, int lastRow, CellList& dropped) {
     static thread_local CellList stones;
     stones.clear();
     findStones(kinds, lastRow, stones);
-    findLinked(kinds, stones, linked);
+    findLinked(kinds, stones, linked, lastRow + 1);
     findUnlinked(kinds, linked, lastRow, dropped);
     for (const Cell& cell : dropped) kinds[cell.row][cell.col] = BUBBLE_NONE;
 }
 
 }  // namespace
 
-void clearMarks(Marks& marks) { std::memset(marks, 0, sizeof marks); }
+void clearMarks(Marks& marks, int rows) { std::memset(marks, 0, sizeof marks[0] * static_cast<std::size_t>(rows)); }
 
-void findGroup(const KindGrid& kinds, Cell start, int kind, CellList& group, CellList& border, Marks& reached) {
-    clearMarks(reached);
+void findGroup(const KindGrid& kinds, Cell start, int kind, CellList& group, CellList& border, Marks& reached,
+               int rows) {
+    clearMarks(reached, rows);
     group.clear();
     border.clear();
     group.push(start);
@@ -182,8 +184,8 @@ void applyBorder(KindGrid& kinds, const CellList& border, int kind, CellList& bu
         if (before[i] == BUBBLE_LEAF) kinds[border[i].row][border[i].col] = static_cast<std::uint8_t>(kind);
 }
 
-void findLinked(const KindGrid& kinds, const CellList& stones, Marks& linked) {
-    clearMarks(linked);
+void findLinked(const KindGrid& kinds, const CellList& stones, Marks& linked, int rows) {
+    clearMarks(linked, rows);
     static thread_local CellList work;
     work.clear();
     for (int col = 0; col < kCols; ++col)

@@ -41,14 +41,18 @@ struct Window {
     int lowestRow = 0;
 };
 
-void clearMarks(Marks& marks);
+// Clears the marks of rows 0 .. rows - 1.
+void clearMarks(Marks& marks, int rows = kRows);
 
 // ---- groups ----
 // The group of `kind` reached from `start` through neighbours of that kind,
 // breadth first (the shot, then nearer, then farther): `group` starts with
 // `start` itself. Stones and leaves beside it go to `border`, each once, in
 // the order met. `reached` marks the group and the border.
-void findGroup(const KindGrid& kinds, Cell start, int kind, CellList& group, CellList& border, Marks& reached);
+// `rows`: no bubble lies below them, so the marks of further rows stay as
+// they are.
+void findGroup(const KindGrid& kinds, Cell start, int kind, CellList& group, CellList& border, Marks& reached,
+               int rows = kRows);
 // Every bubble of `kind` in the window, bottom row first, and the stones and
 // leaves beside any of them.
 void findAllOfKind(const KindGrid& kinds, int kind, const Window& window, CellList& found, CellList& border,
@@ -62,7 +66,7 @@ void applyBorder(KindGrid& kinds, const CellList& border, int kind, CellList& bu
 
 // ---- hanging ----
 // Marks what hangs from row 0 or from one of `stones` through occupied cells.
-void findLinked(const KindGrid& kinds, const CellList& stones, Marks& linked);
+void findLinked(const KindGrid& kinds, const CellList& stones, Marks& linked, int rows = kRows);
 // The stones of the board in rows 0..lastRow, row by row.
 void findStones(const KindGrid& kinds, int lastRow, CellList& stones);
 // Occupied cells that `linked` does not mark, from `lastRow` up to row 0.

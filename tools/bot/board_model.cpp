@@ -16,6 +16,7 @@ namespace {
 // say the shot did to it.
 struct Scratch {
     board::KindGrid kinds;
+    int rowsInUse = 0;  // rows below these are empty
     board::ShotResult result;
 };
 
@@ -69,7 +70,6 @@ ShotOutcome BoardModel::predictFlight(BUBBLE_TYPE shot, const fz::Vec2* points, 
 ShotOutcome BoardModel::settle(BUBBLE_TYPE shot, int row, int col, int hitRow, int hitCol, bool coarse,
                                const board::CellList* glass) const {
     static thread_local Scratch s;
-    std::memcpy(s.kinds, kinds_, sizeof s.kinds);
     board::ShotOnBoard onBoard;
     onBoard.shot = shot;
     onBoard.landing = {row, col};
@@ -79,6 +79,11 @@ ShotOutcome BoardModel::settle(BUBBLE_TYPE shot, int row, int col, int hitRow, i
     onBoard.glass = glass;
     // The shot may add a row below the lowest; nothing lies further down.
     onBoard.lastRow = std::min(std::max(lowestRow_, row) + 1, kRows - 1);
+    // Only the rows a shot can change are copied; the copy below them stays empty.
+    const int rows = onBoard.lastRow + 1;
+    std::memcpy(s.kinds, kinds_, sizeof s.kinds[0] * static_cast<std::size_t>(rows));
+    if (s.rowsInUse > rows) std::memset(s.kinds[rows], 0, sizeof s.kinds[0] * static_cast<std::size_t>(s.rowsInUse - rows));
+    s.rowsInUse = rows;
     board::settleShot(s.kinds, onBoard, s.result);
 
     ShotOutcome outcome;
