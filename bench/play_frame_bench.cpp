@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "board/bubble.h"
 #include "board/bubble_manager.h"
@@ -33,7 +35,11 @@
 #include "fz/texture.h"
 #include "globals.h"
 #include "play/play_layer.h"
+#include "props/shopping_scene.h"
 #include "save/data_manager.h"
+#include "shell/level_first_scene.h"
+#include "shell/level_second_scene.h"
+#include "shell/start_scene.h"
 #include "shell/texture_key.h"
 
 namespace {
@@ -70,7 +76,7 @@ public:
         setenv("SDL_RENDER_BATCHING", "1", 0);           // as the game, whose renderer is chosen unhinted
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-            IMG_Init(IMG_INIT_PNG);
+            IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         }
         if (TTF_WasInit() == 0) TTF_Init();
         if (!graphics_.openWindow("bench", width, height)) std::abort();
@@ -85,6 +91,10 @@ public:
     }
     ~PlayWorld() {
         fz::Director::getInstance()->end();
+        // The next world's renderer makes every picture anew: nothing may keep
+        // a texture of this one (the effects' animations, the preload done).
+        fz::AnimationCache::getInstance().removeAll();
+        hasPreLoadPlayScence = false;
         fz::AutoreleasePool::current().clear();
         fz::SpriteFrameCache::getInstance().removeAllSpriteFrames();
         fz::TextureCache::getInstance().removeAllTextures();
@@ -225,12 +235,78 @@ void BM_PlayOpeningLongestFrame(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
 }
 
+// Every frame of the way into a level as a player goes, from a program
+// that has drawn nothing yet: the title, the seasons, the levels and the
+// shop (each opened within a frame, as a tap opens it) and the Play tap,
+// then a second and a half of the level, at 60 frames a second (the time
+// between frames passes untimed). Reports the longest frame of the whole route,
+// the longest from the Play tap on, and how many frames took over 8 ms.
+void BM_RouteTitleToPlay(benchmark::State& state) {
+    std::unique_ptr<PlayWorld> world = worldOf(state);
+    fz::Director* director = fz::Director::getInstance();
+    // The program's first frame (fonts opened, the first pictures) is
+    // reported apart: it is the start, not a step of the route.
+    double longest = 0, longestInPlay = 0, over8 = 0, frames = 0, first = 0;
+    auto timedFrame = [&](const std::function<void()>& before, double& worst) {
+        auto start = std::chrono::steady_clock::now();
+        if (before) before();
+        director->mainLoop(kStep);
+        auto end = std::chrono::steady_clock::now();
+        double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        // The rest of the frame's time passes as on screen, untimed: pictures
+        // decoded ahead get the time they would get at 60 frames a second.
+        state.PauseTiming();
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        state.ResumeTiming();
+        if (frames++ == 0) {
+            first = std::max(first, ms);
+            return;
+        }
+        worst = std::max(worst, ms);
+        longest = std::max(longest, ms);
+        over8 += ms > 8.0 ? 1 : 0;
+    };
+    auto show = [&](fz::Scene* (*scene)(), int seconds) {
+        double unused = 0;
+        timedFrame([scene] { fz::Director::getInstance()->replaceScene(scene()); }, unused);
+        for (int frame = 1; frame < 60 * seconds; ++frame) timedFrame(nullptr, unused);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        director->end();
+        fz::AnimationCache::getInstance().removeAll();
+        fz::SpriteFrameCache::getInstance().removeAllSpriteFrames();
+        fz::TextureCache::getInstance().removeAllTextures();
+        fz::AutoreleasePool::current().clear();
+        DataManager::resetForTests();
+        resetGlobalsToStart();
+        current_game_level = 2;
+        fz::Random::script({0});
+        frames = 0;
+        state.ResumeTiming();
+        show(StartScene::createScene, 1);
+        show(LevelFirstScene::createScene, 1);
+        show(LevelSecondScene::createScene, 1);
+        show(ShoppingScene::createScene, 2);
+        fz::EventDispatcher* events = director->getEventDispatcher();
+        const fz::Vec2 play(360, director->getVisibleSize().height / 2 - 400);
+        timedFrame([&] { events->dispatchTouchBegan(0, play), events->dispatchTouchEnded(0, play); }, longestInPlay);
+        for (int frame = 1; frame < 90; ++frame) timedFrame(nullptr, longestInPlay);
+        if (!playLayer) state.SkipWithError("the Play tap opened no level");
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["first_frame_ms"] = first;
+    state.counters["longest_from_play_ms"] = longestInPlay;
+    state.counters["frames_over_8ms"] = over8 / std::max(1.0, double(state.iterations()));
+}
+
 void windowSizes(benchmark::internal::Benchmark* bench) {
     bench->Args({360, 640})->Args({720, 1280})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_PlayAiming)->Apply(windowSizes);
 BENCHMARK(BM_PlayBurstAndDrop)->Apply(windowSizes)->Iterations(5);
+BENCHMARK(BM_RouteTitleToPlay)->Apply(windowSizes)->Iterations(3);
 BENCHMARK(BM_PlayOpeningLongestFrame)->Args({720, 1280})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

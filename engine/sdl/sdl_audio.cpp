@@ -15,6 +15,17 @@ namespace {
 // Bursts of many bubbles pop at once; the mixer's default of 8 would cut
 // sounds short.
 constexpr int kChannels = 32;
+// Frames of silence before the device is paused: a second, so that a
+// pause between two sounds does not stop and start it.
+constexpr int kSilentFramesBeforePause = 60;
+
+// The mixer does not say which device it opened; it is the one output
+// device playing right after it opened, the program opening no other.
+SDL_AudioDeviceID playingDevice() {
+    for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
 
 }  // namespace
 
@@ -29,6 +40,9 @@ void SdlAudio::open() {
         return;
     }
     deviceOpen_ = true;
+    device_ = playingDevice();
+    devicePaused_ = false;
+    silentFrames_ = 0;
     Mix_AllocateChannels(kChannels);
     pannedChannels_.assign(kChannels, false);
 }
@@ -44,6 +58,8 @@ void SdlAudio::close() {
     Mix_CloseAudio();
     Mix_Quit();
     deviceOpen_ = false;
+    device_ = 0;
+    devicePaused_ = false;
     musicOn_ = false;
 }
 
@@ -77,13 +93,31 @@ Mix_Chunk* SdlAudio::effectFor(const std::string& path) {
     return chunk;
 }
 
+void SdlAudio::pauseWhileSilent() {
+    if (!deviceOpen_ || !device_ || devicePaused_) return;
+    bool sounding = Mix_Playing(-1) > 0 || (Mix_PlayingMusic() && !Mix_PausedMusic());
+    silentFrames_ = sounding ? 0 : silentFrames_ + 1;
+    if (silentFrames_ < kSilentFramesBeforePause) return;
+    SDL_PauseAudioDevice(device_, 1);
+    devicePaused_ = true;
+}
+
+void SdlAudio::wakeDevice() {
+    silentFrames_ = 0;
+    if (!devicePaused_) return;
+    SDL_PauseAudioDevice(device_, 0);
+    devicePaused_ = false;
+}
+
 void SdlAudio::playMusic(const std::string& fullPath, bool loop) {
     musicOn_ = true;
     musicPaused_ = false;
     currentMusic_ = fullPath;
     if (!deviceOpen_) return;
     Mix_Music* music = musicFor(fullPath);
-    if (music) Mix_PlayMusic(music, loop ? -1 : 1);
+    if (!music) return;
+    wakeDevice();
+    Mix_PlayMusic(music, loop ? -1 : 1);
 }
 
 void SdlAudio::stopMusic(bool releaseData) {
@@ -105,7 +139,9 @@ void SdlAudio::pauseMusic() {
 
 void SdlAudio::resumeMusic() {
     musicPaused_ = false;
-    if (deviceOpen_) Mix_ResumeMusic();
+    if (!deviceOpen_) return;
+    wakeDevice();
+    Mix_ResumeMusic();
 }
 
 bool SdlAudio::isMusicPlaying() const {
@@ -122,6 +158,7 @@ unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float 
     if (!deviceOpen_) return 0;
     Mix_Chunk* chunk = effectFor(fullPath);
     if (!chunk) return 0;
+    wakeDevice();
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return 0;  // every channel busy: this sound is dropped
     Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));

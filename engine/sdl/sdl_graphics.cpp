@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cctype>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "fz/director.h"
 #include "fz/log.h"
@@ -100,37 +106,73 @@ std::string softwareOpenGl(SDL_Renderer* renderer) {
     return "";
 }
 
+// Why OpenGL here can only run on the CPU, learned without making a
+// context (that alone loads a CPU rasteriser: some 65 MB and dozens of
+// threads that stay); empty when a GPU may be there.
+std::string openGlOnCpuOnly() {
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::string(forced) != "0") return "LIBGL_ALWAYS_SOFTWARE is set";
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        std::string device = entry.path().filename().string();
+        bool gpu = device.rfind("card", 0) == 0 || device.rfind("renderD", 0) == 0;
+        if (gpu && access(entry.path().c_str(), R_OK | W_OK) == 0) return "";
+    }
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return "";
+    return "no GPU device can be opened here";
+#else
+    return "";
+#endif
+}
+
 }  // namespace
 
 // An OpenGL that runs on the CPU costs several times SDL's own software
 // renderer for the same picture, so that one is taken instead, unless the
-// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER).
+// renderer was asked for by name (--renderer or SDL_RENDER_DRIVER). Where
+// a GPU may be there the default renderer is made and asked what it runs
+// on: a driver can still fall back to a CPU rasteriser.
 bool SdlGraphics::createRenderer() {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool named = asked && *asked && std::string(asked) != "auto";
+    std::string noGpu = named ? std::string() : openGlOnCpuOnly();
+    if (!noGpu.empty()) return createSoftwareRenderer(noGpu);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     std::string why = named ? std::string("asked for \"") + asked + "\"" : "the platform's default";
     std::string cpuOpenGl = named ? std::string() : softwareOpenGl(renderer_);
     if (!cpuOpenGl.empty()) {
         SDL_DestroyRenderer(renderer_);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
-        why = "OpenGL here is " + cpuOpenGl + ", which runs on the CPU";
+        renderer_ = nullptr;
+        return createSoftwareRenderer("OpenGL here is " + cpuOpenGl + ", which runs on the CPU");
     }
+    noteRenderer(why);
+    return true;
+}
+
+bool SdlGraphics::createSoftwareRenderer(const std::string& why) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    noteRenderer(why);
+    return true;
+}
+
+void SdlGraphics::noteRenderer(const std::string& why) {
     SDL_RendererInfo info;
     bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
     rendererName_ = known ? info.name : "unknown";
     softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
-    return true;
 }
 
 void SdlGraphics::shutdown() {
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
     fadeScratchWidth_ = fadeScratchHeight_ = 0;
-    for (auto& entry : textures_) releaseRecord(entry.second);
+    // Textures still held elsewhere keep their records, emptied: they draw
+    // nothing, and are freed when those textures are destroyed.
+    for (TextureRecord* record : textures_) releaseRecord(*record);
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
@@ -178,13 +220,46 @@ float SdlGraphics::pixelsPerPoint() const {
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
     if (!renderer_ || bytes.empty()) return false;
+    return createDecodedTexture(decodePicture(bytes), out);
+}
+
+// A decoded picture waiting for its texture: what makeTexture needs.
+struct SdlGraphics::DecodedPicture {
+    SDL_Surface* surface = nullptr;  // as decoded
+    SDL_Surface* argb = nullptr;
+    bool opaque = false;
+};
+
+void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = IMG_Load_RW(stream, 1);
-    if (!surface) return false;
-    out.width = surface->w;
-    out.height = surface->h;
-    out.handle = makeTexture(surface, true);
+    if (!surface) return nullptr;
+    auto* decoded = new DecodedPicture{surface, nullptr, false};
+    prepare(*decoded);
+    return decoded;
+}
+
+bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
+    auto* decoded = static_cast<DecodedPicture*>(picture);
+    if (!decoded) return false;
+    if (!renderer_) {
+        dropDecodedPicture(decoded);
+        return false;
+    }
+    out.width = decoded->surface->w;
+    out.height = decoded->surface->h;
+    out.handle = upload(*decoded);
+    delete decoded;
     return out.handle != nullptr;
+}
+
+void SdlGraphics::dropDecodedPicture(void* picture) {
+    auto* decoded = static_cast<DecodedPicture*>(picture);
+    if (!decoded) return;
+    if (decoded->argb) SDL_FreeSurface(decoded->argb);
+    if (decoded->surface) SDL_FreeSurface(decoded->surface);
+    delete decoded;
 }
 
 namespace {
@@ -214,13 +289,26 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 // cost. Other renderers filter as they draw.
 SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
-// Takes the surface. With `keepPixels` the record keeps them (as ARGB, the
-// format the scaler works in) for pre-scaled copies.
-SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
-    // As ARGB the textures match the window's own layout, which SDL blends
-    // onto it fastest; decoded pictures often come with red and blue swapped.
-    SDL_Surface* argb = keepPixels ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    bool opaque = keepPixels && isOpaque(surface, argb);
+// The work of making a texture that needs no renderer, so it may run on
+// any thread. As ARGB the textures match the window's own layout, which SDL
+// blends onto it fastest; decoded pictures often come with red and blue
+// swapped. The ARGB pixels are kept for pre-scaled copies.
+void SdlGraphics::prepare(DecodedPicture& picture) {
+    picture.argb = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    picture.opaque = isOpaque(picture.surface, picture.argb);
+}
+
+// Takes the surface; text comes here unprepared, as it needs no copies.
+SdlGraphics::TextureRecord* SdlGraphics::makeTexture(SDL_Surface* surface) {
+    DecodedPicture picture{surface, nullptr, false};
+    return upload(picture);
+}
+
+// Takes the picture's surfaces. The record is the texture's backend handle:
+// a frame finds it without a lookup.
+SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
+    SDL_Surface* surface = picture.surface;
+    SDL_Surface* argb = picture.argb;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
@@ -229,15 +317,16 @@ SDL_Texture* SdlGraphics::makeTexture(SDL_Surface* surface, bool keepPixels) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture, scaleMode());
-    TextureRecord& record = textures_[texture];
+    TextureRecord& record = **textures_.insert(new TextureRecord()).first;
+    record.texture = texture;
     record.width = surface->w;
     record.height = surface->h;
-    record.opaque = opaque;
+    record.opaque = picture.opaque;
     record.source = softwareRenderer_ ? argb : nullptr;
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
-    return texture;
+    return &record;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
@@ -290,21 +379,23 @@ bool SdlGraphics::createTextTexture(const std::string& text, const TextStyle& st
     // on the density the text was rasterised at.
     out.width = std::max(1, static_cast<int>(std::lround(surface->w / scale)));
     out.height = std::max(1, static_cast<int>(std::lround(surface->h / scale)));
-    out.handle = makeTexture(surface, false);
+    out.handle = makeTexture(surface);
     return out.handle != nullptr;
 }
 
 void SdlGraphics::destroyTexture(BackendTexture& texture) {
-    auto* handle = static_cast<SDL_Texture*>(texture.handle);
+    auto* handle = static_cast<TextureRecord*>(texture.handle);
     texture.handle = nullptr;
-    // Without a renderer its textures are already gone with it.
-    if (!renderer_ || !handle) return;
+    if (!handle) return;
+    // Not among this renderer's textures: emptied when its renderer went, with it.
     auto found = textures_.find(handle);
     if (found != textures_.end()) {
-        releaseRecord(found->second);
+        SDL_Texture* made = handle->texture;
+        releaseRecord(*handle);
         textures_.erase(found);
+        SDL_DestroyTexture(made);
     }
-    SDL_DestroyTexture(handle);
+    delete handle;
 }
 
 // The software renderer draws into the window's own surface, which keeps
@@ -322,6 +413,7 @@ void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
         std::vector<SDL_Rect> areas = damagedPixels(renderer);
         for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
         SDL_RenderSetClipRect(renderer_, nullptr);
+        drawSideBars(renderer, output, clearColor, &areas);
         if (isScreenshotPending()) saveScreenshot();
         SDL_RenderFlush(renderer_);
         if (!areas.empty() && SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) != 0)
@@ -334,10 +426,117 @@ void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
     SDL_RenderClear(renderer_);  // the whole window, side bars included
     drawArea(renderer, nullptr, clearColor);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    sideBarsFrom_ = kNoSideBars;
+    drawSideBars(renderer, output, clearColor, nullptr);
     if (isScreenshotPending()) saveScreenshot();
     SDL_RenderPresent(renderer_);
     pictureKept_ = canKeepPicture();
     keptOutputSize_ = output;
+}
+
+// The side bars of a screen wider than the design area continue the
+// screen's background: its edge, mirrored, stretched across the bar and
+// dimmed, so the picture ends in a soft frame of its own colours instead of
+// black. They follow the first quad that covers the whole visible area and
+// are drawn again only when it changes; with no such quad they are plain.
+// With `updated`, a frame that repaints only its damage: bars drawn anew are
+// added to what goes to the window.
+void SdlGraphics::drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
+                               std::vector<SDL_Rect>* updated) {
+    const SDL_Rect bars[2] = {SDL_Rect{0, 0, designArea_.x, static_cast<int>(output.height)},
+                              SDL_Rect{designArea_.x + designArea_.w, 0,
+                                       static_cast<int>(output.width) - designArea_.x - designArea_.w,
+                                       static_cast<int>(output.height)}};
+    if (bars[0].w <= 0 && bars[1].w <= 0) return;
+    std::size_t quad = 0;
+    const Renderer::Batch* batch = backdropOf(renderer, quad);
+    const uint64_t from = batch ? renderer.quads()[quad].signature : kNoSideBars - 1;
+    if (from == sideBarsFrom_) return;
+    sideBarsFrom_ = from;
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w <= 0) continue;
+        if (!batch || !drawBar(renderer, *batch, quad, bar, &bar == &bars[0])) SDL_RenderFillRect(renderer_, &bar);
+        if (updated) updated->push_back(bar);
+    }
+}
+
+// The batch of the first quad covering the visible area, and its index.
+const Renderer::Batch* SdlGraphics::backdropOf(const Renderer& renderer, std::size_t& quad) const {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Rect view(0, 0, visible.width, visible.height);
+    std::size_t first = 0;
+    for (const Renderer::Batch& batch : renderer.batches()) {
+        const std::size_t count = batch.vertices.size() / 6;
+        for (std::size_t q = 0; q < count; ++q) {
+            const Rect& hull = renderer.quads()[first + q].hull;
+            if (hull.getMinX() <= view.getMinX() && hull.getMinY() <= view.getMinY() &&
+                hull.getMaxX() >= view.getMaxX() && hull.getMaxY() >= view.getMaxY()) {
+                quad = first + q;
+                return batch.texture ? &batch : nullptr;
+            }
+        }
+        first += count;
+    }
+    return nullptr;
+}
+
+bool SdlGraphics::drawBar(const Renderer& renderer, const Renderer::Batch& batch, std::size_t quad,
+                          const SDL_Rect& bar, bool left) {
+    auto* record = static_cast<TextureRecord*>(batch.texture->getBackendHandle());
+    std::size_t firstOfBatch = 0;
+    for (const Renderer::Batch& other : renderer.batches()) {
+        if (&other == &batch) break;
+        firstOfBatch += other.vertices.size() / 6;
+    }
+    // Corners as the core makes them: bottom left, bottom right, top right.
+    const Vertex* corners = &batch.vertices[6 * (quad - firstOfBatch)];
+    const Vec2 bottomLeft = corners[0].texCoord, topRight = corners[2].texCoord;
+    if (!record || !record->texture || !(bottomLeft.x < topRight.x) || !(topRight.y < bottomLeft.y)) return false;
+    // The strip of the picture inside the visible edge, over the visible height.
+    const Rect& hull = renderer.quads()[quad].hull;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    auto uAt = [&](float x) { return bottomLeft.x + (x - hull.getMinX()) / hull.size.width * (topRight.x - bottomLeft.x); };
+    auto vAt = [&](float y) { return topRight.y + (hull.getMaxY() - y) / hull.size.height * (bottomLeft.y - topRight.y); };
+    const int edge = static_cast<int>(std::lround(uAt(left ? 0.0f : visible.width) * record->width));
+    const int stripWidth = std::max(1, std::min(8, record->width / 8));
+    SDL_Rect strip{left ? edge : edge - stripWidth, static_cast<int>(std::lround(vAt(visible.height) * record->height)),
+                   stripWidth, 0};
+    strip.h = static_cast<int>(std::lround(vAt(0.0f) * record->height)) - strip.y;
+    if (strip.x < 0 || strip.y < 0 || strip.h <= 0 || strip.x + strip.w > record->width ||
+        strip.y + strip.h > record->height)
+        return false;
+    constexpr Uint8 kDimmed = 150;
+    if (!record->source) {  // drawn filtered by the renderer itself
+        SDL_SetTextureColorMod(record->texture, kDimmed, kDimmed, kDimmed);
+        SDL_RenderCopyEx(renderer_, record->texture, &strip, &bar, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureColorMod(record->texture, 255, 255, 255);
+        return true;
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, bar.w, bar.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture || SDL_SoftStretchLinear(record->source, &strip, picture, nullptr) != 0) {
+        if (picture) SDL_FreeSurface(picture);
+        return false;
+    }
+    // Mirrored, so the bar meets the screen's edge with the edge's own colour.
+    for (int y = 0; y < picture->h; ++y) {
+        auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        std::reverse(row, row + picture->w);
+        for (int x = 0; x < picture->w; ++x) {
+            const Uint32 p = row[x];
+            auto dim = [](Uint32 channel) { return channel * kDimmed / 255; };
+            row[x] = 0xFF000000u | dim((p >> 16) & 0xFF) << 16 | dim((p >> 8) & 0xFF) << 8 | dim(p & 0xFF);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture);
+    SDL_FreeSurface(picture);
+    if (!texture) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, texture, nullptr, &bar);
+    SDL_RenderFlush(renderer_);
+    SDL_DestroyTexture(texture);
+    return true;
 }
 
 // Design points have their origin bottom left of the design area; the
@@ -407,11 +606,10 @@ bool SdlGraphics::coveredOpaquely(const Renderer& renderer, const SDL_Rect& area
     for (const Renderer::Batch& batch : renderer.batches()) {
         for (std::size_t q = 0; q < batch.vertices.size() / 6; ++q) {
             if (!touches(renderer.quads()[firstQuad + q].hull, area)) continue;
-            auto* texture = batch.texture ? static_cast<SDL_Texture*>(batch.texture->getBackendHandle()) : nullptr;
-            auto found = texture ? textures_.find(texture) : textures_.end();
+            auto* record = batch.texture ? static_cast<TextureRecord*>(batch.texture->getBackendHandle()) : nullptr;
             CopyPlan plan;
-            if (found == textures_.end() || !found->second.opaque ||
-                !planCopy(found->second, texture, &batch.vertices[6 * q], 6 * (firstQuad + q), plan))
+            if (!record || !record->texture || !record->opaque ||
+                !planCopy(*record, record->texture, &batch.vertices[6 * q], 6 * (firstQuad + q), plan))
                 return false;
             SDL_Rect covered;
             return !plan.turned && plan.color.a == 255 && SDL_IntersectRect(&plan.target, &area, &covered) &&
@@ -429,10 +627,10 @@ void SdlGraphics::drawBatch(const Renderer::Batch& batch, std::size_t firstQuad,
     SDL_Texture* texture = nullptr;
     TextureRecord* record = nullptr;
     if (batch.texture) {
-        texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle());
-        if (!texture) return;  // a texture that failed to load draws nothing
-        auto found = textures_.find(texture);
-        if (found != textures_.end()) record = &found->second;
+        record = static_cast<TextureRecord*>(batch.texture->getBackendHandle());
+        // A texture that failed to load, or outlived its renderer, draws nothing.
+        if (!record || !record->texture) return;
+        texture = record->texture;
     }
     const std::size_t firstPosition = firstQuad * 6;
     // Quads that can be copied are; the rest (turned, flipped, or cut

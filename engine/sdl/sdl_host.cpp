@@ -5,17 +5,20 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "fz/animation.h"
 #include "fz/application.h"
 #include "fz/director.h"
 #include "fz/event.h"
 #include "fz/file_utils.h"
+#include "fz/frame_clock.h"
 #include "fz/log.h"
 #include "fz/platform.h"
 #include "fz/ref.h"
@@ -28,7 +31,6 @@ namespace fz::sdl {
 
 namespace {
 
-constexpr float kLongestStep = 0.1f;  // seconds; a stalled frame must not jump the game ahead
 constexpr int kBackgroundWaitMs = 250;
 
 double nowSeconds() {
@@ -242,35 +244,46 @@ private:
 
     int loop() {
         Director* director = Director::getInstance();
-        double previous = nowSeconds();
-        int frame = 0;
+        FrameClock clock(director->getAnimationInterval());
+        clock.restart(nowSeconds());
         while (pollEvents()) {
             if (!director->isAnimating() && !options_.isScripted()) {
                 waitInBackground();
-                previous = nowSeconds();
+                clock.restart(nowSeconds());
                 continue;
             }
-            double start = nowSeconds();
-            ++frame;
+            int steps = paced_ ? clock.takeDueSteps(nowSeconds()) : 1;
+            if (steps == 0) {
+                sleepUntil(clock.nextDue());
+                continue;
+            }
+            if (runSteps(steps)) return screenshotResult();
+        }
+        return kExitOk;
+    }
+
+    // Runs `steps` steps of the game and draws once, after the last; a
+    // script's frames count steps, so a replay does the same at any pace.
+    // True when the run's last frame has been run.
+    bool runSteps(int steps) {
+        Director* director = Director::getInstance();
+        const auto step = static_cast<float>(director->getAnimationInterval());
+        for (int i = 0; i < steps; ++i) {
+            int frame = framesRun_ + 1;
             deliverScript(frame);
             bool last = options_.frames > 0 && frame >= options_.frames;
             if (last && !options_.screenshotPath.empty()) {
                 graphics_.requestScreenshot(options_.screenshotPath);
                 director->markDirty();  // the last frame is drawn even if nothing changed
             }
-            director->mainLoop(frameStep(start - previous));
+            director->setDrawing(last || i + 1 == steps);
+            director->mainLoop(step);
+            audio_.pauseWhileSilent();
             framesRun_ = frame;
-            previous = start;
-            if (last) return screenshotResult();
-            if (paced_) waitForNextFrame(start);
+            if (last) return true;
         }
-        return kExitOk;
-    }
-
-    float frameStep(double elapsed) const {
-        auto interval = static_cast<float>(Director::getInstance()->getAnimationInterval());
-        if (options_.hasFixedStep()) return interval;
-        return std::clamp(static_cast<float>(elapsed), 0.0f, kLongestStep);
+        director->setDrawing(true);
+        return false;
     }
 
     int screenshotResult() const {
@@ -279,15 +292,23 @@ private:
         return kExitFailure;
     }
 
-    void waitForNextFrame(double frameStart) {
-        double next = frameStart + Director::getInstance()->getAnimationInterval();
-        double remaining = next - nowSeconds();
-        if (remaining > 0.001) SDL_Delay(static_cast<Uint32>(remaining * 1000.0));
+    // SDL_Delay sleeps whole milliseconds only, which makes 61 frames a second
+    // of 60; the standard library's sleep is precise to a fraction of one.
+    static void sleepUntil(double when) {
+        double remaining = when - nowSeconds();
+        if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
     }
 
+    // The game is stopped in the background, but a window uncovered meanwhile
+    // must not go on showing what covered it: it is drawn again, whole.
     void waitInBackground() {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs)) handleEvent(event);
+        audio_.pauseWhileSilent();
+        if (!exposedInBackground_) return;
+        exposedInBackground_ = false;
+        Director::getInstance()->drawScene();
+        AutoreleasePool::current().clear();
     }
 
     // False once the program should end.
@@ -333,8 +354,8 @@ private:
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-                graphics_.repaintAll();
-                Director::getInstance()->markDirty();
+                repaintWhole();
+                if (!Director::getInstance()->isAnimating()) exposedInBackground_ = true;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
@@ -364,6 +385,11 @@ private:
         if (!background_) return;
         background_ = false;
         Application::getInstance()->applicationWillEnterForeground();
+        repaintWhole();  // without a window manager nothing says what was drawn over it meanwhile
+    }
+
+    void repaintWhole() {
+        graphics_.repaintAll();
         Director::getInstance()->markDirty();
     }
 
@@ -482,6 +508,7 @@ private:
     bool paced_ = true;
     int openedWidth_ = 0, openedHeight_ = 0;
     bool background_ = false;
+    bool exposedInBackground_ = false;
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;

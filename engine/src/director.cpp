@@ -7,6 +7,7 @@
 #include "fz/platform.h"
 #include "fz/renderer.h"
 #include "fz/scheduler.h"
+#include "fz/texture.h"
 #include "fz/view.h"
 
 namespace fz {
@@ -115,6 +116,7 @@ void Director::setNextScene() {
 void Director::mainLoop(float dt) {
     if (!animating_) return;
     if (nextScene_) setNextScene();
+    TextureCache::getInstance().finishOnePrefetched();
     scheduler_->update(dt);
     if (frameDirty_ && drawing_) drawScene();
     AutoreleasePool::current().clear();

@@ -1,7 +1,6 @@
 #include "fz/event.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "fz/director.h"
 #include "fz/log.h"
@@ -11,23 +10,29 @@ namespace fz {
 
 namespace {
 
-template <class Listener>
-using ListenersByNode = std::unordered_map<const Node*, std::vector<Listener*>>;
-
-// Appends the listeners of the subtree in drawing order (children behind the
-// node first, then the node, then children in front). Invisible subtrees
-// take no touches.
-template <class Listener>
-void collectInDrawOrder(const Node* node, const ListenersByNode<Listener>& byNode, bool skipInvisible,
-                        std::vector<Listener*>& out) {
-    if (skipInvisible && !node->isVisible()) return;
-    const std::vector<Node*>& children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        collectInDrawOrder(children[i], byNode, skipInvisible, out);
-    auto found = byNode.find(node);
-    if (found != byNode.end()) out.insert(out.end(), found->second.begin(), found->second.end());
-    for (; i < children.size(); ++i) collectInDrawOrder(children[i], byNode, skipInvisible, out);
+// Where a node comes in the drawing order, as a path down from the scene:
+// at each level the place of the branch among its siblings (2i + 1), and
+// last the node's own place among its children (2k, k of them drawn behind
+// it). Paths compare as the drawing walk meets the nodes, so listeners are
+// ordered without walking the whole scene. False when the node is not on
+// stage, or hidden while hidden nodes take no touches.
+bool drawOrderPath(const Node* node, const Node* scene, bool skipInvisible, std::vector<std::size_t>& path) {
+    path.clear();
+    if (!node) return false;
+    const std::vector<Node*>& own = node->getChildren();
+    std::size_t behind = 0;
+    while (behind < own.size() && own[behind]->getLocalZOrder() < 0) ++behind;
+    path.push_back(2 * behind);
+    for (const Node* n = node; n != scene; n = n->getParent()) {
+        const Node* parent = n->getParent();
+        if (!parent || (skipInvisible && !n->isVisible())) return false;
+        const std::vector<Node*>& siblings = parent->getChildren();
+        auto at = std::find(siblings.begin(), siblings.end(), n);
+        path.push_back(2 * static_cast<std::size_t>(at - siblings.begin()) + 1);
+    }
+    if (skipInvisible && !scene->isVisible()) return false;
+    std::reverse(path.begin(), path.end());
+    return true;
 }
 
 // Top of the screen first. Touches that began are only offered to visible
@@ -42,10 +47,13 @@ std::vector<Listener*> inTouchOrder(const std::vector<Listener*>& listeners, boo
     // whose replacement was asked for, since it is leaving: a second quick
     // press on a leaving button would act on state the first has changed.
     if (!scene || dynamic_cast<TransitionSlideInL*>(scene) || director->isReplacementPending()) return ordered;
-    ListenersByNode<Listener> byNode;
-    for (auto* listener : listeners) byNode[listener->getAssociatedNode()].push_back(listener);
-    collectInDrawOrder(scene, byNode, skipInvisible, ordered);
-    std::reverse(ordered.begin(), ordered.end());
+    std::vector<std::pair<std::vector<std::size_t>, Listener*>> placed;
+    std::vector<std::size_t> path;
+    for (auto* listener : listeners)
+        if (drawOrderPath(listener->getAssociatedNode(), scene, skipInvisible, path)) placed.emplace_back(path, listener);
+    // Listeners of one node keep the order they were added in.
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) ordered.push_back(it->second);
     return ordered;
 }
 

@@ -94,22 +94,19 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 void Node::insertChild(Node* child, int z) {
     child->localZOrder_ = z;
     child->orderOfArrival_ = ++g_nextOrderOfArrival;
+    // Arrivals only grow: a child that comes last in z-order keeps the
+    // children sorted, which spares a sort of a board of a thousand bubbles.
+    bool stillSorted = !childrenNeedSort_ && (children_.empty() || children_.back()->localZOrder_ <= z);
     children_.push_back(child);
-    childrenNeedSort_ = true;
+    if (!stillSorted) childrenNeedSort_ = true;
 }
 
-void Node::sortChildrenIfNeeded() const {
-    if (!childrenNeedSort_) return;
+void Node::sortChildren() const {
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
     });
     childrenNeedSort_ = false;
-}
-
-const std::vector<Node*>& Node::getChildren() const {
-    sortChildrenIfNeeded();
-    return children_;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
@@ -204,12 +201,14 @@ void Node::cleanup() {
 void Node::setPosition(const Vec2& p) {
     if (p == position_) return;
     position_ = p;
+    toParentStale_ = true;
     markDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     if (anchor == anchor_) return;
     anchor_ = anchor;
+    toParentStale_ = true;
     markDirty();
 }
 
@@ -220,6 +219,7 @@ Vec2 Node::getAnchorPointInPoints() const {
 void Node::setContentSize(const Size& size) {
     if (size == contentSize_) return;
     contentSize_ = size;
+    toParentStale_ = true;
     markDirty();
 }
 
@@ -229,6 +229,7 @@ void Node::setScale(float sx, float sy) {
     if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
+    toParentStale_ = true;
     markDirty();
 }
 
@@ -239,10 +240,14 @@ void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
 void Node::setRotation(float degrees) {
     if (degrees == rotation_) return;
     rotation_ = degrees;
+    toParentStale_ = true;
     markDirty();
 }
 
+// Kept between frames: most nodes do not move, and every frame's walk and
+// every touch asks for it.
 Transform Node::getNodeToParentTransform() const {
+    if (!toParentStale_) return toParent_;
     // translate(position) * rotate * scale * translate(-anchor in points),
     // with a clockwise rotation in a y-up space.
     float radians = rotation_ * kPi / 180.0f;
@@ -256,6 +261,8 @@ Transform Node::getNodeToParentTransform() const {
     Vec2 anchor = getAnchorPointInPoints();
     t.tx = position_.x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = position_.y - (t.b * anchor.x + t.d * anchor.y);
+    toParent_ = t;
+    toParentStale_ = false;
     return t;
 }
 

@@ -107,7 +107,8 @@ void Renderer::beginFrame(const Rect& viewRect) {
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color) {
-    if (!hullOf(corners).intersectsRect(viewRect_)) {
+    const Rect hull = hullOf(corners);
+    if (!hull.intersectsRect(viewRect_)) {
         ++culledCount_;
         return;
     }
@@ -122,7 +123,7 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& t
     }
     Vec2 uv[4];
     texCoordsFor(texture, texRect, uv);
-    quads_.push_back(QuadRecord{signatureOf(texture, corners, uv, color), hullOf(corners)});
+    quads_.push_back(QuadRecord{signatureOf(texture, corners, uv, color), hull});
     std::vector<Vertex>& vertices = batches_.back().vertices;
     static const int kTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
     for (int corner : kTriangleCorners) vertices.push_back(Vertex{corners[corner], uv[corner], color});

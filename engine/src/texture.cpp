@@ -6,6 +6,7 @@
 #include "fz/file_utils.h"
 #include "fz/log.h"
 #include "fz/plist.h"
+#include "picture_decoder.h"
 
 namespace fz {
 
@@ -129,17 +130,41 @@ TextureCache& TextureCache::getInstance() {
     return instance;
 }
 
+TextureCache::TextureCache() : decoder_(std::make_unique<PictureDecoder>()) {}
+
+TextureCache::~TextureCache() = default;
+
+// The file's bytes, as stored (maybe packed). False, with one log line per
+// name, when there is no such file.
+bool TextureCache::readPicture(const std::string& fileName, std::vector<unsigned char>& bytes) {
+    std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
+    if (path.empty()) {
+        if (reportedMissingTextures().insert(fileName).second) log("texture %s not found", fileName.c_str());
+        return false;
+    }
+    bytes = FileUtils::getInstance().getDataFromFile(path);
+    return true;
+}
+
+Texture2D* TextureCache::keep(const std::string& fileName, const BackendTexture& backendTexture) {
+    Texture2D* texture = Texture2D::create(backendTexture, fileName);
+    texture->retain();
+    textures_[fileName] = texture;
+    return texture;
+}
+
 Texture2D* TextureCache::addImage(const std::string& fileName) {
     if (Texture2D* cached = getTextureForKey(fileName)) return cached;
     GraphicsBackend* graphics = Platform::get().graphics;
     if (!graphics || fileName.empty()) return nullptr;
-
-    std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
-    if (path.empty()) {
-        if (reportedMissingTextures().insert(fileName).second) log("texture %s not found", fileName.c_str());
-        return nullptr;
+    if (decoder_->isQueued(fileName)) {
+        bool damaged = false;
+        void* decoded = decoder_->take(fileName, damaged);
+        return finishPrefetched(fileName, decoded, damaged);
     }
-    std::vector<unsigned char> bytes = FileUtils::getInstance().getDataFromFile(path);
+
+    std::vector<unsigned char> bytes;
+    if (!readPicture(fileName, bytes)) return nullptr;
     if (isPackedTexture(bytes)) {
         std::vector<unsigned char> plain;
         if (!unpackTexture(bytes, key_, plain)) {
@@ -153,10 +178,35 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
         log("texture %s is no readable picture (wrong key?)", fileName.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::create(backendTexture, fileName);
-    texture->retain();
-    textures_[fileName] = texture;
-    return texture;
+    return keep(fileName, backendTexture);
+}
+
+void TextureCache::prefetchImage(const std::string& fileName) {
+    GraphicsBackend* graphics = Platform::get().graphics;
+    if (!graphics || !graphics->canDecodeAhead() || fileName.empty() || getTextureForKey(fileName) ||
+        decoder_->isQueued(fileName))
+        return;
+    // A missing file is reported when it is asked for.
+    std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
+    if (!path.empty()) decoder_->add(fileName, path, key_, graphics);
+}
+
+void TextureCache::finishOnePrefetched() {
+    std::string fileName;
+    void* decoded = nullptr;
+    bool damaged = false;
+    // One that failed is left to be reported when it is asked for.
+    if (decoder_->takeReady(fileName, decoded, damaged) && decoded) finishPrefetched(fileName, decoded, damaged);
+}
+
+Texture2D* TextureCache::finishPrefetched(const std::string& fileName, void* decoded, bool damaged) {
+    GraphicsBackend* graphics = Platform::get().graphics;
+    BackendTexture backendTexture;
+    if (decoded && graphics && graphics->createDecodedTexture(decoded, backendTexture))
+        return keep(fileName, backendTexture);
+    if (damaged) log("texture %s: damaged packed container", fileName.c_str());
+    else log("texture %s is no readable picture (wrong key?)", fileName.c_str());
+    return nullptr;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
@@ -165,6 +215,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
 }
 
 void TextureCache::removeAllTextures() {
+    decoder_->clear();
     std::unordered_map<std::string, Texture2D*> old;
     old.swap(textures_);
     for (auto& entry : old) entry.second->release();
@@ -279,6 +330,17 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     }
     if (skipped > 0) log("atlas %s: %d rotated frames skipped (not supported)", plistFile.c_str(), skipped);
     loadedAtlases_.push_back(plistFile);
+}
+
+void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plistFile) {
+    if (isAtlasLoaded(plistFile)) return;
+    FileUtils& files = FileUtils::getInstance();
+    std::string path = files.fullPathForFilename(plistFile);
+    std::map<std::string, FrameInfo> frames;
+    std::string textureFileName;
+    // What is wrong with the atlas is reported when it is loaded.
+    if (path.empty() || !parseAtlas(files.getStringFromFile(path), frames, textureFileName)) return;
+    TextureCache::getInstance().prefetchImage(directoryPrefix(plistFile) + textureFileName);
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

@@ -322,6 +322,22 @@ std::vector<std::function<void()>> preloadParts() {
 
 }  // namespace
 
+void PlayLayer::prefetchPictures() {
+    fz::TextureCache& cache = fz::TextureCache::getInstance();
+    cache.prefetchImage(fz::stringFormat("bg/bg_%d.jpg", current_game_level / LEVELS_PER_SEASON));
+    for (const char* picture : {"pause/star_value.png", "pause/star_border.png", "pause/pause.png", "shopping/addprop.png",
+                                "shopping/close.png"})
+        cache.prefetchImage(picture);
+    for (const auto* names : {bubbleImageNames, bubbleParticleImageNames})
+        for (int type = 0; type < kBubbleTypeCount; ++type)
+            if (names[type]) cache.prefetchImage(names[type]);
+    for (const char* picture : propImageNames)
+        if (picture) cache.prefetchImage(picture);
+    for (const FrameAnimation& spec : kEffectAnimations)
+        for (int i = 0; i < spec.frames; ++i) cache.prefetchImage(fz::stringFormat(spec.fileFormat, i));
+    fz::SpriteFrameCache::getInstance().prefetchSpriteFramesWithFile("fonts/score_number.plist");
+}
+
 void PlayLayer::preLoad() {
     for (const std::function<void()>& part : preloadParts()) part();
 }

@@ -49,6 +49,9 @@ public:
     // Registers the shared effect pictures, animations and the score digits;
     // once per run (hasPreLoadPlayScence).
     static void preLoad();
+    // Starts decoding the pictures the play scene opens with and preloads, so
+    // that the frame opening it decodes none; the shop calls it.
+    static void prefetchPictures();
     // Loads the next part of the preload (it is spread over frames).
     void preloadNextPart();
     void finishPreload();

@@ -6,6 +6,7 @@
 #include "fz/log.h"
 #include "fz/texture.h"
 #include "fz/types.h"
+#include "board/bubble_pictures.h"
 #include "globals.h"
 #include "play/level_loader.h"
 #include "play/play_layer.h"
@@ -57,8 +58,17 @@ ShoppingScene* ShoppingScene::create() {
     return layer;
 }
 
+void ShoppingScene::prefetchPictures() {
+    for (const char* picture : {"LevelList/levelsback.png", "shopping/my_coins.png", "shopping/bg_multi.png",
+                                "shopping/get.png", "shopping/get_s.png", "shopping/play.png", "shopping/addprop.png"})
+        fz::TextureCache::getInstance().prefetchImage(picture);
+    for (const char* picture : propImageNames)
+        if (picture) fz::TextureCache::getInstance().prefetchImage(picture);
+}
+
 bool ShoppingScene::init() {
     if (!fz::Layer::init()) return false;
+    PlayLayer::prefetchPictures();  // decoded while the shop shows, not when Play is tapped
     showArrow = false;
     doubleCoins = false;
     addBubbleNumber = false;

@@ -19,6 +19,8 @@ class ShoppingScene : public fz::Layer {
 public:
     static fz::Scene* createScene();
     static ShoppingScene* create();
+    // Starts decoding the shop's pictures, for the screen that leads to it.
+    static void prefetchPictures();
 
     bool init() override;
     // Shows the balance read fresh from the store and greys out every row

@@ -32,6 +32,10 @@ StartScene::~StartScene() { DataManager::getInstance()->saveData(); }
 
 bool StartScene::init() {
     if (!fz::Layer::init()) return false;
+    // Decoded while the title shows: the season screen's background and the
+    // atlas it loads a moment after it appears.
+    fz::TextureCache::getInstance().prefetchImage("LevelList/levelsback.png");
+    fz::SpriteFrameCache::getInstance().prefetchSpriteFramesWithFile("bg/playbg.plist");
     DataManager* store = DataManager::getInstance();
     current_game_level = levelInRange(store->getCurrentLevel());
     game_first_level = current_game_level / LEVELS_PER_SEASON;

@@ -31,8 +31,12 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     Node* getParent() const { return parent_; }
-    // Children sorted by z-order then insertion.
-    const std::vector<Node*>& getChildren() const;
+    // Children sorted by z-order then insertion (sorted again only after a
+    // change of children or of their order).
+    const std::vector<Node*>& getChildren() const {
+        if (childrenNeedSort_) sortChildren();
+        return children_;
+    }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getChildByName(const std::string& name) const;
     Node* getChildByTag(int tag) const;
@@ -153,7 +157,7 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
-    void sortChildrenIfNeeded() const;
+    void sortChildren() const;
     void detachChild(Node* child, bool cleanup);
 
     Node* parent_ = nullptr;
@@ -167,6 +171,8 @@ private:
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
+    mutable Transform toParent_;
+    mutable bool toParentStale_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
     bool cascadeOpacity_ = true;

@@ -38,6 +38,14 @@ public:
     virtual ~GraphicsBackend() = default;
     // Decodes picture bytes (already decrypted). False when they are no picture.
     virtual bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) = 0;
+    // Decoding apart from making the texture, so that pictures can be decoded
+    // ahead on another thread while frames go on. decodePicture must be safe
+    // on any thread and gives null when the bytes are no picture; the other
+    // two run on the main thread and take the decoded picture.
+    virtual bool canDecodeAhead() const { return false; }
+    virtual void* decodePicture(const std::vector<unsigned char>& /*bytes*/) { return nullptr; }
+    virtual bool createDecodedTexture(void* /*decoded*/, BackendTexture& /*out*/) { return false; }
+    virtual void dropDecodedPicture(void* /*decoded*/) {}
     // Renders a text into a texture, sized in design points.
     virtual bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) = 0;
     virtual void destroyTexture(BackendTexture& texture) = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,14 +48,30 @@ public:
     Texture2D* addImage(const std::string& fileName);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeAllTextures();
+    // Starts decoding the picture on another thread, where the backend can,
+    // so that a later addImage finds it ready instead of decoding it in its
+    // frame. A picture prefetched and asked for before it is ready is waited
+    // for; one that fails is reported when asked for, as addImage would.
+    void prefetchImage(const std::string& fileName);
+    // Makes the texture of one picture decoded ahead, if one is ready; the
+    // director calls it once a frame so that the work is spread out.
+    void finishOnePrefetched();
+
+    TextureCache();
+    ~TextureCache();
 
     // The 128-bit key of the encrypted container, one 32-bit part at a time.
     void setDecryptKeyPart(int index, uint32_t value);
     const uint32_t* getDecryptKey() const { return key_; }
 
 private:
+    bool readPicture(const std::string& fileName, std::vector<unsigned char>& bytes);
+    Texture2D* finishPrefetched(const std::string& fileName, void* decoded, bool damaged);
+    Texture2D* keep(const std::string& fileName, const BackendTexture& backendTexture);
+
     std::unordered_map<std::string, Texture2D*> textures_;
     uint32_t key_[4] = {0, 0, 0, 0};
+    std::unique_ptr<class PictureDecoder> decoder_;
 };
 
 // Encrypted container: "FZTX", payload length (u32 LE), 8-byte nonce, payload
@@ -102,6 +119,8 @@ public:
     // "textureFileName" next to the plist. Logs once and loads nothing when
     // the file is missing or damaged. Loading the same atlas again is a no-op.
     void addSpriteFramesWithFile(const std::string& plistFile);
+    // Starts decoding the atlas's picture ahead (see TextureCache::prefetchImage).
+    void prefetchSpriteFramesWithFile(const std::string& plistFile);
     // Parses atlas text into name -> frame descriptions without touching the
     // texture cache; exposed for tests and tools.
     struct FrameInfo {

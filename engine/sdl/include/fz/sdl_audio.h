@@ -2,6 +2,8 @@
 // every call still succeeds, so the game behaves the same.
 #pragma once
 
+#include <SDL_audio.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +25,11 @@ public:
     // Stops everything and frees every loaded sound.
     void close();
     bool hasDevice() const { return deviceOpen_; }
+    // Once a frame: a device that has had nothing to play for a while is
+    // paused, so that its thread no longer mixes silence; a sound or tune
+    // started wakes it.
+    void pauseWhileSilent();
+    bool isDevicePaused() const { return devicePaused_; }
 
     void playMusic(const std::string& fullPath, bool loop) override;
     void stopMusic(bool releaseData) override;
@@ -39,8 +46,12 @@ private:
     Mix_Chunk* effectFor(const std::string& path);
     void applyPan(int channel, float pan);
     bool reportOnce(const std::string& path);
+    void wakeDevice();
 
     bool deviceOpen_ = false;
+    SDL_AudioDeviceID device_ = 0;  // the mixer's, found once it is open
+    bool devicePaused_ = false;
+    int silentFrames_ = 0;
     std::map<std::string, Mix_Music*> music_;
     std::map<std::string, Mix_Chunk*> effects_;
     std::set<std::string> failed_;

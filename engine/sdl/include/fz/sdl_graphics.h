@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,6 +52,10 @@ public:
     std::size_t framesPresented() const { return framesPresented_; }
 
     bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) override;
+    bool canDecodeAhead() const override { return true; }
+    void* decodePicture(const std::vector<unsigned char>& bytes) override;
+    bool createDecodedTexture(void* decoded, BackendTexture& out) override;
+    void dropDecodedPicture(void* decoded) override;
     bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
     void present(const Renderer& renderer, const Color4B& clearColor) override;
@@ -78,6 +84,7 @@ private:
         ScaledCopy copy;
     };
     struct TextureRecord {
+        SDL_Texture* texture = nullptr;  // the renderer's; the record is the backend handle
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
@@ -89,12 +96,17 @@ private:
     struct CopyPlan;
 
     bool createRenderer();
+    bool createSoftwareRenderer(const std::string& why);
+    void noteRenderer(const std::string& why);
     // Window pixels per design point: text is rasterised at this density.
     float pixelsPerPoint() const;
     SDL_Rect designArea(const Size& output) const;
     TTF_Font* fontFor(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
-    SDL_Texture* makeTexture(SDL_Surface* surface, bool keepPixels);
+    struct DecodedPicture;
+    static void prepare(DecodedPicture& picture);
+    TextureRecord* makeTexture(SDL_Surface* surface);
+    TextureRecord* upload(DecodedPicture& picture);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
@@ -114,6 +126,10 @@ private:
     void drawCopy(const CopyPlan& plan, const TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
     bool canKeepPicture() const;
+    void drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
+                      std::vector<SDL_Rect>* updated);
+    const Renderer::Batch* backdropOf(const Renderer& renderer, std::size_t& quad) const;
+    bool drawBar(const Renderer& renderer, const Renderer::Batch& batch, std::size_t quad, const SDL_Rect& bar, bool left);
     std::vector<SDL_Rect> damagedPixels(const Renderer& renderer) const;
     void saveScreenshot();
 
@@ -126,7 +142,9 @@ private:
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
     std::size_t partialFrames_ = 0;
-    std::unordered_map<SDL_Texture*, TextureRecord> textures_;
+    static constexpr uint64_t kNoSideBars = ~uint64_t(0);
+    uint64_t sideBarsFrom_ = kNoSideBars;  // signature of the quad the bars were drawn from
+    std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
     std::vector<float> positions_;

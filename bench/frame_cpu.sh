@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Processor time of a whole frame of the desktop program while aiming, with
+# presenting, the event pump and the sound thread, beside the present-only
+# floor (bench/floor/present_floor.cpp) in the same run. Each runs in its
+# own virtual X server at the same window size; the pointer is held down on
+# the board and swept sideways at 60 moves a second, as a player aims. Both
+# run at 60 frames a second, so a share of one core over a second gives the
+# time per frame. Rounds alternate; medians are printed with their spread.
+#
+#   bench/frame_cpu.sh [BUILD_DIR] [ROUNDS] [SECONDS]
+#
+# Needs Xvfb and xdotool (apt-get install xvfb xdotool). Not run by CI: it
+# measures a shared machine, so read the ratios, not the absolute figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+rounds=${2:-5}
+seconds=${3:-8}
+game="$build/bin/fizzlepop"
+floor="$build/bin/fizzlepop_present_floor"
+settle=7  # seconds: the level opens and its opening scroll ends
+
+for program in "$game" "$floor"; do
+    [ -x "$program" ] || { echo "no $program: build first (scripts/build)" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+    { echo "needs Xvfb and xdotool: apt-get install xvfb xdotool" >&2; exit 2; }
+# shellcheck source=bench/x_session.sh
+. bench/x_session.sh
+work=$(mktemp -d)
+trap 'clean_up; rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+# One round at size $1: prints "game% floor%".
+round() {
+    local size=$1 w=${1%x*} h=${1#*x} game_x floor_x game_pid floor_pid sweeps=()
+    game_x=$(start_x "$size")
+    floor_x=$(start_x "$size")
+    rm -rf "$work/data"
+    DISPLAY=$game_x "$game" --data-dir "$work/data" --level 3 --size "$size" >"$work/log" 2>&1 &
+    game_pid=$!
+    # The repainted share of an aiming frame, as BM_PlayAiming reports it.
+    DISPLAY=$floor_x "$floor" --size "$size" --share 0.064 >/dev/null 2>&1 &
+    floor_pid=$!
+    sleep "$settle"
+    # Design point (360, 700) of 720 x 1280, swept 200 points either way.
+    for display in "$game_x" "$floor_x"; do
+        sweeps+=("$(sweep_pointer "$display" $((w / 2)) $((h * 580 / 1280)) $((w * 200 / 720)) $((seconds + 3)))")
+    done
+    sleep 1
+    measure_together "$seconds" "$game_pid" "$floor_pid"
+    kill "${sweeps[@]}" "$game_pid" "$floor_pid" 2>/dev/null || true
+    wait "$game_pid" "$floor_pid" 2>/dev/null || true
+    clean_up
+    xservers=()
+}
+
+for size in 360x640 720x1280; do
+    : >"$work/rounds"
+    for _ in $(seq "$rounds"); do round "$size" >>"$work/rounds"; done
+    awk -v size="$size" '{
+        printf "  %s round: game %.2f%% floor %.2f%% ratio %.2f\n", size, $1, $2, ($2 > 0 ? $1 / $2 : 0) }' "$work/rounds"
+    game_median=$(awk '{ print $1 }' "$work/rounds" | median)
+    floor_median=$(awk '{ print $2 }' "$work/rounds" | median)
+    ratio_median=$(awk '$2 > 0 { print $1 / $2 }' "$work/rounds" | median)
+    awk -v s="$size" -v g="$game_median" -v f="$floor_median" -v r="$ratio_median" 'BEGIN {
+        printf "%s aiming: game %.3f ms a frame (%.2f%% of a core), floor %.3f ms (%.2f%%), ratio %.2f (median of rounds)\n",
+            s, g * 10 / 60, g, f * 10 / 60, f, r }'
+done
+grep -h "drawing with" "$work/log" | head -1 || true
