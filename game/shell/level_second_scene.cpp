@@ -50,7 +50,7 @@ LevelSecondScene* LevelSecondScene::create() {
 
 bool LevelSecondScene::init() {
     if (!fz::Layer::init()) return false;
-    ShoppingScene::prefetchPictures();  // a level tapped opens the shop
+    router::prefetchShopPictures();  // a level tapped opens the shop
     chooseStartingPage();
     const fz::Size size = fz::Director::getInstance()->getVisibleSize();
     const float w = size.width;

@@ -24,8 +24,9 @@ fz::Scene* playScene();
 fz::Scene* playSceneWithLevelText(const std::string& levelText);
 fz::Scene* editorScene();
 
-// The season selection's pictures, loaded ahead of it.
+// Pictures of a screen loaded ahead of it: the season selection's, the shop's.
 void preloadSeasonPictures();
+void prefetchShopPictures();
 // Pop-ups over the play scene.
 void openPauseMenu();
 void openLevelTip(int level);

@@ -21,6 +21,7 @@ fz::Scene* playSceneWithLevelText(const std::string& levelText) { return PlayLay
 fz::Scene* editorScene() { return EditLayer::createScene(); }
 
 void preloadSeasonPictures() { LevelFirstScene::preLoadSource(); }
+void prefetchShopPictures() { ShoppingScene::prefetchPictures(); }
 void openPauseMenu() { PopManager::pauseGame(); }
 void openLevelTip(int level) { PopManager::showTip(level); }
 
