@@ -1,16 +1,40 @@
 #include "fz/plist.h"
 
-#include <pugixml.hpp>
+// rapidxml is header-only and builds for every target, the browser's
+// included. Without exceptions (the browser build has none) it reports a
+// parse error through parse_error_handler, which jumps back to parsePlist;
+// the frames it leaves hold only pointers into the document's own buffers.
+#define RAPIDXML_NO_EXCEPTIONS
+#include <rapidxml/rapidxml.hpp>
 
+#include <csetjmp>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+struct ParseFailure {
+    std::jmp_buf resume;
+    const char* what = "";
+};
+thread_local ParseFailure* currentParse = nullptr;
+
+}  // namespace
+
+void rapidxml::parse_error_handler(const char* what, void*) {
+    currentParse->what = what;
+    std::longjmp(currentParse->resume, 1);
+}
 
 namespace fz {
 
 namespace {
 
-bool parseNode(const pugi::xml_node& node, PlistValue& out, std::string& error);
+using XmlNode = rapidxml::xml_node<char>;
+
+bool parseNode(const XmlNode* node, PlistValue& out, std::string& error);
 
 bool parseWholeNumber(const char* text, long long& out) {
     char* end = nullptr;
@@ -27,17 +51,17 @@ bool parseRealNumber(const char* text, double& out) {
     return end != text && end && *end == '\0';
 }
 
-bool parseDict(const pugi::xml_node& node, PlistValue& out, std::string& error) {
+bool parseDict(const XmlNode* node, PlistValue& out, std::string& error) {
     out.type = PlistValue::Type::DICT;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::strcmp(child.name(), "key") != 0) {
-            error = std::string("expected <key> in <dict>, found <") + child.name() + ">";
+    for (const XmlNode* child = node->first_node(); child; child = child->next_sibling()) {
+        if (child->type() != rapidxml::node_element) continue;
+        if (std::strcmp(child->name(), "key") != 0) {
+            error = std::string("expected <key> in <dict>, found <") + child->name() + ">";
             return false;
         }
-        std::string key = child.text().get();
-        pugi::xml_node valueNode = child.next_sibling();
-        while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
+        std::string key = child->value();
+        const XmlNode* valueNode = child->next_sibling();
+        while (valueNode && valueNode->type() != rapidxml::node_element) valueNode = valueNode->next_sibling();
         if (!valueNode) {
             error = "key \"" + key + "\" has no value";
             return false;
@@ -48,19 +72,19 @@ bool parseDict(const pugi::xml_node& node, PlistValue& out, std::string& error) 
     return true;
 }
 
-bool parseArray(const pugi::xml_node& node, PlistValue& out, std::string& error) {
+bool parseArray(const XmlNode* node, PlistValue& out, std::string& error) {
     out.type = PlistValue::Type::ARRAY;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
+    for (const XmlNode* child = node->first_node(); child; child = child->next_sibling()) {
+        if (child->type() != rapidxml::node_element) continue;
         out.array.emplace_back();
         if (!parseNode(child, out.array.back(), error)) return false;
     }
     return true;
 }
 
-bool parseNode(const pugi::xml_node& node, PlistValue& out, std::string& error) {
-    const char* name = node.name();
-    const char* text = node.text().get();
+bool parseNode(const XmlNode* node, PlistValue& out, std::string& error) {
+    const char* name = node->name();
+    const char* text = node->value();
     if (std::strcmp(name, "dict") == 0) return parseDict(node, out, error);
     if (std::strcmp(name, "array") == 0) return parseArray(node, out, error);
     if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) {
@@ -136,20 +160,42 @@ const PlistValue* PlistValue::find(const std::string& key) const {
     return it == dict.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The first element inside `parent`, or null.
+const XmlNode* firstElement(const XmlNode* parent) {
+    const XmlNode* node = parent->first_node();
+    while (node && node->type() != rapidxml::node_element) node = node->next_sibling();
+    return node;
+}
+
+// Parses `buffer` (zero-terminated, changed in place) into `document`; on
+// damage, false with the parser's reason.
+bool parseXml(std::vector<char>& buffer, rapidxml::xml_document<char>& document, std::string& error) {
+    ParseFailure failure;
+    ParseFailure* outer = currentParse;
+    currentParse = &failure;
+    if (setjmp(failure.resume) != 0) {
+        currentParse = outer;
+        error = std::string("XML error: ") + failure.what;
+        return false;
+    }
+    document.parse<rapidxml::parse_default>(buffer.data());
+    currentParse = outer;
+    return true;
+}
+
+}  // namespace
+
 bool parsePlist(const std::string& text, PlistValue& out, std::string& error) {
     out = PlistValue();
     error.clear();
-    pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
-    if (!result) {
-        error = std::string("XML error at offset ") + std::to_string(result.offset) + ": " + result.description();
-        return false;
-    }
-    pugi::xml_node root = document.document_element();
-    if (std::strcmp(root.name(), "plist") == 0) {
-        root = root.first_child();
-        while (root && root.type() != pugi::node_element) root = root.next_sibling();
-    }
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    if (!parseXml(buffer, document, error)) return false;
+    const XmlNode* root = firstElement(&document);
+    if (root && std::strcmp(root->name(), "plist") == 0) root = firstElement(root);
     if (!root) {
         error = "no value in the property list";
         return false;

@@ -73,16 +73,20 @@ fz::Button* addSwitchButton(fz::Node* parent, const std::string& picture, const 
 
 // The panel of the candy tip and of the second yellow-stone tip: it slides
 // in from the left and leaves to the right when closed.
-fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture) {
+fz::Sprite* addSlideInPanel(fz::LayerColor* overlay, const std::string& picture,
+                            const std::function<void()>& afterClose = nullptr) {
     const float h = visibleSize.height;
     fz::Sprite* panel = fz::Sprite::create(picture);
     panel->setPosition(-360, h / 2);
     overlay->addChild(panel);
     // Named so that a scripted player can find the way out.
-    fz::Button* close = addButton(panel, kClose, "", "", fz::Vec2(510, 350), [overlay, panel, h](fz::Button*) {
+    fz::Button* close = addButton(panel, kClose, "", "", fz::Vec2(510, 350), [overlay, panel, h, afterClose](fz::Button*) {
         playClick();
         panel->runAction(fz::Sequence::create(fz::MoveTo::create(0.4f, fz::Vec2(1080, h / 2)),
-                                              fz::CallFunc::create([overlay] { removeOverlay(overlay); })));
+                                              fz::CallFunc::create([overlay, afterClose] {
+                                                  removeOverlay(overlay);
+                                                  if (afterClose) afterClose();
+                                              })));
     });
     close->setName("close");
     panel->runAction(fz::MoveTo::create(0.5f, fz::Vec2(360, h / 2)));
@@ -153,7 +157,34 @@ void PopManager::showHelp(fz::Layer* layer) {
     panel->runAction(fz::ScaleTo::create(0.4f, 1.0f));
 }
 
+namespace {
+
+// The picture of the tip that introduces the element first seen on a
+// level, or null.
+const char* elementTipPicture(int levelNumber) {
+    switch (levelNumber) {
+        case 4: return "tip/tip_bomb.png";
+        case 5: return "tip/tip_glass.png";
+        case 6: return "tip/tip_rubber.png";
+        case 7: return "tip/tip_lightning.png";
+        case 8: return "tip/tip_fire.png";
+        case 9: return "tip/tip_colourful.png";
+        case 10: return "tip/tip_super.png";
+        case 11: return "tip/tip_leaf.png";
+        case 12: return "tip/tip_poison.png";
+        case 16: return "tip/tip_cracked_stone.png";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void PopManager::showTip(int levelNumber) {
+    if (const char* picture = elementTipPicture(levelNumber)) {
+        fz::LayerColor* overlay = addModalOverlay(playLayer, kClear, playLayer->getEventDispatcher());
+        addSlideInPanel(overlay, picture);
+        return;
+    }
     switch (levelNumber) {
         case 1:
             collectionTip();
@@ -172,9 +203,10 @@ void PopManager::showTip(int levelNumber) {
     }
 }
 
+// The first level also shows how to aim, once the candy panel has gone.
 void PopManager::collectionTip() {
     fz::LayerColor* overlay = addModalOverlay(playLayer, kClear, playLayer->getEventDispatcher());
-    addSlideInPanel(overlay, "tip/tip_candy.png");
+    addSlideInPanel(overlay, "tip/tip_candy.png", [] { longPressTip(); });
 }
 
 void PopManager::swapBubbleTip() {

@@ -207,12 +207,12 @@ TEST_F(Editor, DragsUpTo30PointsAreTaps) {
     };
     for (Case c : {Case{10, true}, Case{30.9f, true}, Case{-30.9f, true}, Case{31, false}, Case{-31, false},
                    Case{80, false}}) {
-        EditLayer* editor = open(0);
+        EditLayer* editor = open(0);  // level 1: row 11 lies below its board
         tapAndSettle(kColour2);
         // Scrolled down a little first, so that no drag meets the ceiling.
         const float scrolled = editor->barTopY + 200;
         editor->bar->setPositionY(scrolled);
-        fz::Vec2 start = cellOnScreen(editor, 5, 4);
+        fz::Vec2 start = cellOnScreen(editor, 11, 4);
         runtime.touchDown(start);
         runtime.touchMove(start + fz::Vec2(0, c.dy / 2));
         runtime.touchMove(start + fz::Vec2(0, c.dy));
@@ -221,7 +221,7 @@ TEST_F(Editor, DragsUpTo30PointsAreTaps) {
         EXPECT_FLOAT_EQ(editor->bar->getPositionY(), scrolled + c.dy) << c.dy;
         // The board travelled with the finger, so the end point lies over
         // the same cell.
-        EXPECT_EQ(type(editor, 5, 4), c.placed ? BUBBLE_COLOR_2 : -1) << c.dy;
+        EXPECT_EQ(type(editor, 11, 4), c.placed ? BUBBLE_COLOR_2 : -1) << c.dy;
     }
 }
 

@@ -22,8 +22,8 @@ namespace {
 const fs::path kRoot = FZ_SOURCE_DIR;
 
 // Where a quoted include is looked for besides the including file's folder.
-const char* const kIncludeRoots[] = {"game", "engine/include", "engine/sdl/include", "engine/headless/include",
-                                     "tools/bot"};
+const char* const kIncludeRoots[] = {"game",      "engine/include",     "engine/sdl/include", "engine/headless/include",
+                                     "engine/web/include", "tools/bot"};
 const char* const kScannedFolders[] = {"game", "engine", "tools/bot"};
 
 std::string unitOf(const fs::path& file) {
@@ -114,13 +114,13 @@ TEST(IncludeGraph, NoUnitsIncludeEachOtherInARing) {
 
 TEST(IncludeGraph, TheDrawingBackendsReachNoDirector) {
     const Graph graph = includeGraph();
-    // The hosts (sdl_host, the headless runtime) run the director's frame
-    // loop; the backends that draw are given what they draw. present() of
-    // the SDL backend still reads the design area and density from the
-    // director: the one arrow left to remove.
+    // The hosts (sdl_host, web_host, the headless runtime) run the
+    // director's frame loop; the backends that draw are given what they
+    // draw. present() of the SDL and the web backend still reads the design
+    // area and density from the director: the arrows left to remove.
     const std::set<std::string> drawing = {"engine/sdl/sdl_graphics", "engine/sdl/include/fz/sdl_graphics",
-                                           "engine/headless/headless_graphics"};
-    const std::set<std::string> known = {"engine/sdl/sdl_graphics"};
+                                           "engine/headless/headless_graphics", "engine/web/web_graphics"};
+    const std::set<std::string> known = {"engine/sdl/sdl_graphics", "engine/web/web_graphics"};
     for (const std::string& unit : drawing) {
         ASSERT_TRUE(graph.count(unit)) << unit << " is not among the sources";
         const bool reaches = graph.at(unit).count("engine/include/fz/director") != 0;

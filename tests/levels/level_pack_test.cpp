@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board_facts.h"
+#include "board_holding.h"
 #include "level_generator.h"
 #include "play/level_text.h"
 
@@ -20,6 +21,9 @@ std::string sourceOf(int level) {
     std::ifstream in(std::string(FZ_SOURCE_DIR) + "/levels/" + std::to_string(level) + ".json");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// From level 21 on, every element shows up again within this many levels.
+constexpr int kElementWindow = 18;
 
 bool isStoneCode(int code) { return code >= board::kCodeFirstKind && board::isStone(code - board::kCodeKindOffset); }
 
@@ -90,6 +94,62 @@ TEST(LevelPack, ElementsArriveOneAtATime) {
     EXPECT_EQ(seen.size(), 11u);
 }
 
+// The order the pack documents, read off the boards: each element first
+// appears on its own introduction level, and none is then forgotten for long.
+TEST(LevelPack, ElementsArriveInTheDocumentedOrderAndKeepComingBack) {
+    const std::map<std::string, int> introduced = {
+        {"bomb", 4},  {"transparent", 5}, {"rubber", 6}, {"lightning", 7}, {"fire", 8},           {"colourful", 9},
+        {"super", 10}, {"leaf", 11},      {"poison", 12}, {"stone", 15},    {"cracked stone", 16}};
+    constexpr int kLongestGap = kElementWindow;
+    std::map<std::string, int> lastSeen;
+    for (int n = 1; n <= kLastLevel; ++n) {
+        for (const std::string& e : elementsOf(readLevelText(sourceOf(n)))) {
+            if (!lastSeen.count(e)) EXPECT_EQ(introduced.at(e), n) << e << " first appears on level " << n;
+            lastSeen[e] = n;
+        }
+        if (n < kFirstGeneratedLevel) continue;
+        for (const auto& [e, first] : introduced)
+            EXPECT_GT(lastSeen[e], n - kLongestGap) << e << " is missing from levels " << lastSeen[e] + 1 << " to " << n;
+    }
+}
+
+// On a tall board no one bubble may hold up more than a third of it, or a
+// lucky shot empties it before its height has been played.
+TEST(LevelPack, TallBoardsHoldTogether) {
+    for (int n = 1; n <= kLastLevel; ++n) {
+        LevelDescription level = readLevelText(sourceOf(n));
+        if (level.lowestRow + 1 < kTallBoardRows) continue;
+        BoardRows rows(level.lowestRow + 1);
+        for (int r = 0; r <= level.lowestRow; ++r)
+            for (int c = 0; c < kHoldingCols; ++c) rows[r][c] = level.codes[r][c];
+        HoldingFigure figure = measureHolding(rows);
+        EXPECT_TRUE(figure.holdsTogether()) << "level " << n << ": the bubble at row " << figure.worstRow << " column "
+                                            << figure.worstCol << " holds " << figure.worstDrop << " of "
+                                            << figure.bubbles;
+    }
+}
+
+// A stem one bubble wide holds everything under it; a ring holds twice over.
+TEST(BoardHolding, FindsTheOneBubbleThatHoldsTheMost) {
+    BoardRows stem(4);
+    stem[0] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    stem[1][5] = 2;                               // the neck
+    stem[2] = {0, 0, 0, 3, 3, 3, 3, 0, 0, 0, 0};  // hangs on it
+    HoldingFigure figure = measureHolding(stem);
+    EXPECT_EQ(figure.bubbles, 16);
+    EXPECT_EQ(figure.worstDrop, 4);
+    EXPECT_EQ(figure.worstRow, 1);
+    EXPECT_EQ(figure.worstCol, 5);
+    stem[1][4] = 2;  // a second neck beside the first: now only the end of the row hangs by one
+    EXPECT_EQ(measureHolding(stem).worstDrop, 1);
+    BoardRows hung(3);  // under a stone, which can go as well
+    hung[1][3] = 24;
+    hung[2][3] = 1;
+    hung[2][4] = 1;
+    EXPECT_EQ(measureHolding(hung).worstDrop, 2);
+    EXPECT_FALSE(measureHolding(hung).holdsTogether());
+}
+
 TEST(LevelPack, LaterSeasonsHaveTallBoardsAndBoardsHangingFromStones) {
     for (int season = 1; season < 4; ++season) {
         int tall = 0, hanging = 0;
@@ -112,11 +172,14 @@ TEST(LevelGenerator, ProposalsAreRepeatableAndSound) {
         ASSERT_FALSE(proposal.text.empty());
         EXPECT_EQ(proposeLevel(n).text, proposal.text);
         EXPECT_NE(proposeLevel(n, 1).text, proposal.text);
+        EXPECT_TRUE(proposal.problem.empty()) << proposal.problem;
         LevelDescription level = readLevelText(proposal.text);
         EXPECT_TRUE(level.repairs.empty());
         EXPECT_GT(level.candies, 0);
         EXPECT_EQ(looseBubbles(level), 0);
         EXPECT_LE(level.lowestRow + 1, 60);
+        std::set<std::string> onBoard = elementsOf(level);
+        for (const std::string& planned : proposal.elements) EXPECT_TRUE(onBoard.count(planned)) << planned << " left out";
     }
 }
 

@@ -133,13 +133,42 @@ TEST_F(Popups, CandyTipOpensOnLevelOneAfterAFifthOfASecondAndOnEveryReplay) {
 }
 
 TEST_F(Popups, LevelsWithoutATipOpenNothing) {
-    for (int number : {3, 16}) {
+    for (int number : {3, 17}) {
         PlayLayer* layer = play(number);
         runtime.advance(1.0f);
         EXPECT_TRUE(overlays().empty()) << "level " << number;
         EXPECT_EQ(layer->getChildByName("swapTip"), nullptr) << "level " << number;
         EXPECT_EQ(layer->getChildByName("longPressTip"), nullptr) << "level " << number;
     }
+}
+
+// Each element the first levels bring is explained where it first appears,
+// in a panel that waits for its close button.
+TEST_F(Popups, TheLevelThatBringsAnElementExplainsItInAPanel) {
+    for (int number : {4, 5, 6, 7, 8, 9, 10, 11, 12, 16}) {
+        play(number);
+        runtime.advance(0.25f);
+        ASSERT_EQ(overlays().size(), 1u) << "level " << number;
+        fz::Node* panel = overlays().front()->getChildren().front();
+        runtime.advance(0.5f);
+        EXPECT_EQ(panel->getPosition(), fz::Vec2(360, h / 2)) << "level " << number;
+        tapButton(panel, panelClose);
+        runtime.advance(0.5f);
+        EXPECT_TRUE(overlays().empty()) << "level " << number;
+    }
+}
+
+TEST_F(Popups, OnLevelOneTheAimingTipFollowsTheCandyPanel) {
+    PlayLayer* layer = play(1);
+    runtime.advance(0.25f);
+    EXPECT_EQ(layer->getChildByName("longPressTip"), nullptr);
+    runtime.advance(0.5f);
+    tapButton(overlays().front()->getChildren().front(), panelClose);
+    runtime.advance(0.5f);
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_NE(layer->getChildByName("longPressTip"), nullptr);
+    runtime.advance(2.1f);
+    EXPECT_EQ(layer->getChildByName("longPressTip"), nullptr);
 }
 
 TEST_F(Popups, CandyPanelSlidesInAndItsCloseButtonSlidesItOutAndEndsTheTip) {

@@ -188,8 +188,8 @@ TEST(SaveTool, LevelCheckFlagsABoardThatFillsTheLastRow) {
     if (!fs::exists(TOOL)) GTEST_SKIP() << "fizzlepop-tool is not built";
     fs::path scratch = scratchFolder("lastrow");
     std::string rows;
-    // One column hanging from the top, its candies beside it (a loose candy would float).
-    for (int row = 0; row < 100; ++row) rows += (row ? "\\n" : "") + std::string(row % 2 ? "0,0,0,0,9,2,0,0,0,0,0" : "0,0,0,0,0,3,0,0,0,0,0");
+    // Full rows, so that the tall board holds together and only its last row is at fault.
+    for (int row = 0; row < 100; ++row) rows += (row ? "\\n" : "") + std::string(row % 2 ? "9,2,2,2,2,2,2,2,2,2,2" : "3,3,3,3,3,3,3,3,3,3,3");
     writeText(scratch / "100.json", "{\"s\":30,\"e\":\"" + rows + "\"}");
     writeText(scratch / "99.json", "{\"s\":30,\"e\":\"" + rows.substr(0, rows.rfind("\\n")) + "\"}");
     EXPECT_EQ(runTool("level check '" + (scratch / "99.json").string() + "'"), 0);

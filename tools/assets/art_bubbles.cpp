@@ -614,11 +614,15 @@ void skullBadge(cairo_t* cr, double x, double y, double r) {
     cairo_stroke(cr);
 }
 
+}  // namespace
+
 void paintPoison(cairo_t* cr, double cx, double cy, double r) {
     slimeCoat(cr, cx, cy, r);
     slimeCap(cr, cx, cy, r);
     skullBadge(cr, cx + r * 0.6, cy + r * 0.6, 9);
 }
+
+namespace {
 
 void drawOverlays(Book& book) {
     // The overlay is centred on the 61 px bubble, so its centre lands on the bubble's.

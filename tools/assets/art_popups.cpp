@@ -564,28 +564,35 @@ void drawTips(Book& book) {
         struct Line {
             int icon;
             const char* text;
-        } lines[] = {{5, "Drag to aim, let go to shoot."},
+        } lines[] = {{5, "Hold, drag to aim, let go to shoot."},
                      {3, "Match 3 or more of a colour."},
                      {19, "Collect every candy to win!"},
-                     {14, "Bomb: blasts all around it."},
-                     {11, "Lightning: clears its row."},
-                     {15, "Fire: burns a column upwards."},
-                     {13, "Super: pops a whole colour."},
-                     {16, "Colorful: joins any colour."},
-                     {10, "Stone: holds bubbles, breaks in 3."},
-                     {12, "Leaf: takes the colour beside it."},
+                     {14, "Bomb: hit it, it blasts all around."},
+                     {11, "Lightning: hit it, it clears its row."},
+                     {15, "Fire: hit it, it burns a column up."},
+                     {13, "Super: hit it, all of your colour pops."},
+                     {16, "Colourful: on the board, matches none."},
+                     {10, "Stone: holds bubbles up; 3 bursts"},
+                     {-1, "beside it break it."},
+                     {17, "Cracked stone: 1 or 2 bursts break it."},
+                     {20, "Poison: matched, it grows 3 more."},
+                     {12, "Leaf: takes the colour of a pop beside."},
                      {8, "Glass: shots fly right through."},
-                     {9, "Rubber: only blasts remove it."}};
-        double y = 165;
+                     {9, "Rubber: matches none; blast or drop it."}};
+        // Fourteen entries, one of two lines, under the title.
+        double y = 150;
         for (const Line& l : lines) {
             if (l.icon == 19) {
-                paintBubble(cr, 1, 80, y, 30);
-                paintCandy(cr, 1, 80, y, 30);
-            } else {
-                paintBubble(cr, l.icon, 80, y, 30);
+                paintBubble(cr, 1, 80, y, 27);
+                paintCandy(cr, 1, 80, y, 27);
+            } else if (l.icon == 20) {
+                paintBubble(cr, 4, 80, y, 27);
+                paintPoison(cr, 80, y, 27);
+            } else if (l.icon >= 0) {
+                paintBubble(cr, l.icon, 80, y, 27);
             }
-            label(cr, l.text, 130, y, 31, Align::LEFT);
-            y += 76;
+            label(cr, l.text, 128, l.icon >= 0 ? y : y - 30, 29, Align::LEFT);  // a second line sits under the first
+            y += l.icon >= 0 ? 62 : 32;
         }
     }));
     auto tipPanel = [](const std::string& name, const std::function<void(cairo_t*, double, double)>& content) {
@@ -603,6 +610,42 @@ void drawTips(Book& book) {
         label(cr, "Pop the bubbles that hold a candy.", w / 2, 285, 28);
         label(cr, "Collect them all to win the level!", w / 2, 330, 28);
     }));
+    // One panel for each element the first levels bring: its name, the
+    // bubble as it looks on the board, and what it does in two lines.
+    struct ElementTip {
+        const char* file;
+        const char* name;
+        int bubbles[2];  // BUBBLE_TYPE values; -1 for none; 20 is a poisoned colour bubble
+        const char* lines[2];
+    } elementTips[] = {
+        {"tip/tip_bomb.png", "Bomb!", {14, -1}, {"Hit it with any bubble:", "it blasts everything around it."}},
+        {"tip/tip_glass.png", "Glass", {8, -1}, {"Shots fly right through glass.", "Aim through it at the candies!"}},
+        {"tip/tip_rubber.png", "Rubber", {9, -1}, {"Rubber matches no colour.", "Only a blast or a fall clears it."}},
+        {"tip/tip_lightning.png", "Lightning!", {11, -1}, {"Hit it with any bubble:", "it clears its whole row."}},
+        {"tip/tip_fire.png", "Fire!", {15, -1}, {"Hit it with any bubble: it burns", "the column above it to the top."}},
+        {"tip/tip_colourful.png", "Colourful", {16, -1}, {"On the board it matches nothing.", "Drop it or blast it away."}},
+        {"tip/tip_super.png", "Super!", {13, -1}, {"Hit it: every bubble of your", "shot's colour pops at once."}},
+        {"tip/tip_leaf.png", "Leaves", {12, -1}, {"A burst beside a leaf turns it", "into that colour: match it next!"}},
+        {"tip/tip_poison.png", "Poison", {20, -1}, {"Matched, a poisoned bubble", "grows three new bubbles."}},
+        {"tip/tip_cracked_stone.png", "Cracked stones", {17, 18}, {"They hold bubbles up like stones,", "but break after one or two bursts."}},
+    };
+    for (const ElementTip& tip : elementTips) {
+        book.file(tipPanel(tip.file, [&tip](cairo_t* cr, double w, double) {
+            outlinedText(cr, tip.name, w / 2 - 20, 70, 48, hex(0xff7a1a), hex(0xffffff), 4);
+            int count = tip.bubbles[1] < 0 ? 1 : 2;
+            for (int i = 0; i < count; ++i) {
+                double x = w / 2 + (count == 1 ? 0 : (i == 0 ? -70 : 70));
+                if (tip.bubbles[i] == 20) {
+                    paintBubble(cr, 4, x, 185, 48);
+                    paintPoison(cr, x, 185, 48);
+                } else {
+                    paintBubble(cr, tip.bubbles[i], x, 185, 48);
+                }
+            }
+            label(cr, tip.lines[0], w / 2, 285, 28);
+            label(cr, tip.lines[1], w / 2, 330, 28);
+        }));
+    }
     book.file(tipPanel("tip/tip_yellow_stone2.png", [](cairo_t* cr, double w, double) {
         // The game writes "yellow stone" at (250, 250), i.e. y 150 here.
         textPlate(cr, 250, 150, "yellow stone", 32);

@@ -28,6 +28,8 @@ const Season& season(int index);
 
 // The bubble kinds by their BUBBLE_TYPE value, drawn at any size.
 void paintBubble(cairo_t* cr, int type, double cx, double cy, double r);
+// The poison coat over a bubble painted there.
+void paintPoison(cairo_t* cr, double cx, double cy, double r);
 Color bubbleColor(int type);
 // The candy that rides a bubble of `colour` (1..7) as it looks on a bubble of
 // radius r; any other colour gives the generic pink candy.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/hanging.h"
+#include "board_holding.h"
 #include "cli.h"
 #include "commands.h"
 #include "level_files.h"
@@ -85,6 +86,7 @@ struct LevelOptions {
     std::string levelsDir = kBuiltInLevelsDir;
     std::string outFile;
     bool all = false;
+    bool holding = false;  // check: one line per board on how it holds together
 };
 
 // Each command takes only its own options: -o for encode, --all for check,
@@ -104,6 +106,8 @@ bool parseOptions(const Args& args, LevelOptions& options) {
             options.outFile = args[++i];
         } else if (arg == "--all" && args[0] == "check") {
             options.all = true;
+        } else if (arg == "--holding" && args[0] == "check") {
+            options.holding = true;
         } else if (arg.size() > 1 && arg[0] == '-' && !cli::isNumber(arg)) {
             return refuse("unknown option " + arg + " (see fizzlepop-tool " + command + " --help)");
         } else {
@@ -180,6 +184,21 @@ void printBoard(const LevelDescription& level) {
     }
 }
 
+HoldingFigure holdingOf(const LevelDescription& level) {
+    BoardRows rows(level.boardEmpty ? 0 : level.lowestRow + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kHoldingCols; ++c) rows[r][c] = level.codes[r][c];
+    return measureHolding(rows);
+}
+
+std::string describeHolding(const LevelDescription& level) {
+    HoldingFigure figure = holdingOf(level);
+    if (figure.worstDrop == 0) return fz::stringFormat("%d bubbles, no single one holds another", figure.bubbles);
+    return fz::stringFormat("%d bubbles, the most one bubble holds is %d (%.0f%%, row %d column %d)", figure.bubbles,
+                            figure.worstDrop, 100.0 * figure.worstDrop / figure.bubbles, figure.worstRow,
+                            figure.worstCol);
+}
+
 int showLevel(const LevelOptions& options) {
     if (options.names.size() != 1) return cli::usageError("level show", "give one FILE or level number N");
     std::string path, problem;
@@ -195,6 +214,7 @@ int showLevel(const LevelOptions& options) {
     std::string shots = level.hasShots ? cli::counted(level.shots, "shot", "shots") : std::string("no shot count");
     std::printf("%s: %s, %s, %s\n", path.c_str(), shots.c_str(), cli::counted(level.candies, "candy", "candies").c_str(),
                 cli::counted(level.boardEmpty ? 0 : level.lowestRow + 1, "row", "rows").c_str());
+    std::printf("holding: %s\n", describeHolding(level).c_str());
     printBoard(level);
     std::fputs(kLegend, stdout);
     for (const LevelRepair& repair : level.repairs) std::printf("%s\n", describeRepair(path, repair).c_str());
@@ -239,6 +259,8 @@ std::vector<std::string> problemsOf(const LevelFile& file) {
     if (!level.hasShots || level.shots <= 0)
         problems.push_back(file.path + fz::stringFormat(": shots are not positive (%d)", level.shots));
     if (level.candies == 0) problems.push_back(file.path + ": no candies, so the level can never be won");
+    if (level.lowestRow + 1 >= kTallBoardRows && !holdingOf(level).holdsTogether())
+        problems.push_back(file.path + ": a tall board that one bubble brings down: " + describeHolding(level));
     // Nothing lies below the last row, so the cannon reaches every cell of it.
     if (level.lowestRow == LEVEL_ROWS - 1)
         problems.push_back(file.path + fz::stringFormat(": fills row %d, the board's last: a shot that comes to rest "
@@ -292,7 +314,13 @@ int checkLevels(const LevelOptions& options) {
     if (paths.empty() && !options.all) return cli::usageError("level check", "give FILE... or --all");
     if (paths.empty()) problems.push_back(options.levelsDir + ": holds no level source (N.json)");
     for (const std::string& path : paths) {
-        std::vector<std::string> found = problemsOf(openLevel(path));
+        LevelFile file = openLevel(path);
+        if (options.holding && !file.text.empty()) {
+            LevelDescription level = readLevelText(file.text);
+            std::printf("%s: %d rows, %s\n", path.c_str(), level.boardEmpty ? 0 : level.lowestRow + 1,
+                        describeHolding(level).c_str());
+        }
+        std::vector<std::string> found = problemsOf(file);
         problems.insert(problems.end(), found.begin(), found.end());
     }
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());

@@ -111,8 +111,7 @@ int runLevelGenerate(const Args& args) {
     for (int level = first; level <= last; ++level) {
         LevelProposal proposal = proposeLevel(level, variant);
         if (proposal.text.empty())
-            return cli::fail("level generate",
-                             fz::stringFormat("level %d: no board with candies came out; try another --variant", level));
+            return cli::fail("level generate", proposal.problem + "; try another --variant");
         std::fprintf(stderr, "%s\n", proposal.description.c_str());
         if (outDir.empty())
             std::printf("%s\n", proposal.text.c_str());

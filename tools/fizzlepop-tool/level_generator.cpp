@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board_facts.h"
+#include "board_holding.h"
 #include "fz/random.h"
 
 namespace {
@@ -27,13 +28,14 @@ constexpr int kTransparent = board::codeOfKind(BUBBLE_TRANSPARENT), kRubber = bo
               kColourful = board::codeOfKind(BUBBLE_COLORFUL), kStone2 = board::codeOfKind(BUBBLE_STONE_2),
               kStone3 = board::codeOfKind(BUBBLE_STONE_3);
 
-enum class Element { Bomb, Lightning, Fire, Super, Colourful, Transparent, Rubber, Leaf, Stones, Poison };
-const Element kAllElements[] = {Element::Bomb,        Element::Lightning, Element::Fire,   Element::Super,
-                                Element::Colourful,   Element::Transparent, Element::Rubber, Element::Leaf,
-                                Element::Stones,      Element::Poison};
+enum class Element { Bomb, Lightning, Fire, Super, Colourful, Transparent, Rubber, Leaf, Stones, Poison, CrackedStones };
+const Element kAllElements[] = {Element::Bomb,   Element::Lightning, Element::Fire,   Element::Super,
+                                Element::Colourful, Element::Transparent, Element::Rubber, Element::Leaf,
+                                Element::Stones, Element::Poison,    Element::CrackedStones};
+constexpr int kElementCount = sizeof(kAllElements) / sizeof(kAllElements[0]);
 const char* elementName(Element e) {
-    static const char* const names[] = {"bomb",        "lightning", "fire", "super",  "colourful",
-                                        "transparent", "rubber",    "leaf", "stones", "poison"};
+    static const char* const names[] = {"bomb",   "lightning", "fire", "super",  "colourful", "transparent",
+                                        "rubber", "leaf",      "stone", "poison", "cracked stone"};
     return names[static_cast<int>(e)];
 }
 
@@ -101,9 +103,11 @@ const std::vector<Element>& seasonFavourites(int season) {
 
 int elementCountFor(const Plan& p) {
     static const int base[4] = {1, 2, 2, 3};
+    // A wave opens with one element fewer to breathe, but never none: the
+    // element the pack cycles through must not skip a level.
     int count = base[p.season] + (p.inWave >= 5 ? 1 : 0) - (p.inWave == 0 ? 1 : 0);
     if (p.season == 0 && p.wave >= 4 && p.inWave >= 3) ++count;
-    return std::clamp(count, 0, 4);
+    return std::clamp(count, 1, 4);
 }
 
 void chooseElements(Plan& p, Dice& dice) {
@@ -113,13 +117,13 @@ void chooseElements(Plan& p, Dice& dice) {
         if (std::find(p.elements.begin(), p.elements.end(), e) == p.elements.end()) p.elements.push_back(e);
     };
     // One element that the whole pack cycles through, so none is forgotten...
-    if (count > 0) add(kAllElements[(p.level * 3) % 10]);
+    if (count > 0) add(kAllElements[(p.level * 3) % kElementCount]);
     // ...and the rest mostly from the season's own.
     while (static_cast<int>(p.elements.size()) < count) {
         if (dice.chance(0.6))
             add(favourites[dice.below(static_cast<int>(favourites.size()))]);
         else
-            add(kAllElements[dice.below(10)]);
+            add(kAllElements[dice.below(kElementCount)]);
     }
 }
 
@@ -492,75 +496,116 @@ Cell underside(const Board& b, Cell from) {
     return at;
 }
 
-void setIfPlain(Board& b, Cell cell, int code) {
-    if (b.inside(cell.row, cell.col) && isPlainColour(b.code[cell.row][cell.col])) b.code[cell.row][cell.col] = code;
+bool setIfPlain(Board& b, Cell cell, int code) {
+    if (!b.inside(cell.row, cell.col) || !isPlainColour(b.code[cell.row][cell.col])) return false;
+    b.code[cell.row][cell.col] = code;
+    return true;
 }
 
-void placeElement(Board& b, Element e, const std::vector<Cell>& candies, const Plan& p, Dice& dice) {
-    auto someCandy = [&]() { return candies[dice.below(static_cast<int>(candies.size()))]; };
-    std::vector<Cell> plain = cellsWhere(b, isPlainColour);
-    if (plain.empty() || candies.empty()) return;
-    auto somePlain = [&]() { return plain[dice.below(static_cast<int>(plain.size()))]; };
-    int many = 2 + p.season + dice.below(3);
+// The candies in a fresh order, so each one is tried once before any twice.
+std::vector<Cell> shuffled(std::vector<Cell> cells, Dice& dice) {
+    for (int i = static_cast<int>(cells.size()) - 1; i > 0; --i) std::swap(cells[i], cells[dice.below(i + 1)]);
+    return cells;
+}
+
+// Where an element goes beside a candy when its own place is taken: a plain
+// cell within two rows and two columns of some candy.
+bool placeNearACandy(Board& b, int code, const std::vector<Cell>& candies, Dice& dice) {
+    std::vector<Cell> near;
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            if (!isPlainColour(b.code[r][c])) continue;
+            for (const Cell& candy : candies)
+                if (std::abs(candy.row - r) <= 2 && std::abs(candy.col - c) <= 2) {
+                    near.push_back({r, c});
+                    break;
+                }
+        }
+    if (near.empty()) return false;
+    Cell cell = near[dice.below(static_cast<int>(near.size()))];
+    b.code[cell.row][cell.col] = code;
+    return true;
+}
+
+// One element beside one candy, by the element's own rule; the number of
+// cells it took (0 when its cells were not plain).
+int placeBesideCandy(Board& b, Element e, Cell candy, int season, Dice& dice) {
+    Cell dl = downLeft(candy.row, candy.col), dr = downRight(candy.row, candy.col);
     switch (e) {
         case Element::Bomb:  // under a candy, within the blast's reach once dug to
-            for (int i = 0; i < 1 + p.season / 2; ++i) {
-                Cell candy = someCandy();
-                Cell below = downLeft(candy.row, candy.col);
-                setIfPlain(b, {below.row + 1, below.col}, kBomb);
-            }
-            break;
-        case Element::Lightning:  // in the row of a candy
-            for (int i = 0; i < 1 + p.season / 2; ++i) {
-                Cell candy = someCandy();
-                int col = candy.col < 5 ? std::min(10, candy.col + 3) : std::max(0, candy.col - 3);
-                setIfPlain(b, {candy.row, col}, kLightning);
-            }
-            break;
-        case Element::Fire:  // at the underside below a candy, burning up to it
-            for (int i = 0; i < 1 + p.season / 2; ++i) setIfPlain(b, underside(b, someCandy()), kFire);
-            break;
-        case Element::Super: setIfPlain(b, underside(b, somePlain()), kSuper); break;
-        case Element::Colourful:
-            for (int i = 0; i < many; ++i) setIfPlain(b, somePlain(), kColourful);
-            break;
-        case Element::Transparent:  // a pane in front of a candy
-            for (int i = 0; i < 1 + p.season / 2; ++i) {
-                Cell candy = someCandy();
-                Cell dl = downLeft(candy.row, candy.col), dr = downRight(candy.row, candy.col);
-                setIfPlain(b, dl, kTransparent);
-                setIfPlain(b, dr, kTransparent);
-                setIfPlain(b, downRight(dl.row, dl.col), kTransparent);
-            }
-            break;
-        case Element::Rubber:  // a fence under a candy, so it comes from the side or falls
-            for (int i = 0; i < 1 + p.season / 2; ++i) {
-                Cell candy = someCandy();
-                Cell dl = downLeft(candy.row, candy.col), dr = downRight(candy.row, candy.col);
-                setIfPlain(b, dl, kRubber);
-                setIfPlain(b, dr, kRubber);
-                setIfPlain(b, {dl.row, dl.col - 1}, kRubber);
-            }
-            break;
-        case Element::Leaf:
-            for (int i = 0; i < many; ++i) setIfPlain(b, somePlain(), kLeaf);
-            break;
-        case Element::Stones: {  // a stone holding a candy up, cracked more in later seasons
-            static const int stages[3] = {kStone1, kStone2, kStone3};
-            for (int i = 0; i < 1 + p.season; ++i) {
-                Cell candy = someCandy();
-                Cell above = dice.chance(0.5) ? upLeft(candy.row, candy.col) : upRight(candy.row, candy.col);
-                setIfPlain(b, above, stages[dice.below(std::min(3, 1 + p.season))]);
-            }
-            break;
+            return setIfPlain(b, {dl.row + 1, dl.col}, kBomb) || setIfPlain(b, dl, kBomb) ? 1 : 0;
+        case Element::Lightning: {  // in the row of a candy
+            int col = candy.col < 5 ? std::min(10, candy.col + 3) : std::max(0, candy.col - 3);
+            return setIfPlain(b, {candy.row, col}, kLightning) ? 1 : 0;
         }
+        case Element::Fire:  // at the underside below a candy, burning up to it
+            return setIfPlain(b, underside(b, candy), kFire) ? 1 : 0;
+        case Element::Transparent:  // a pane in front of a candy
+            return setIfPlain(b, dl, kTransparent) + setIfPlain(b, dr, kTransparent) +
+                   setIfPlain(b, downRight(dl.row, dl.col), kTransparent);
+        case Element::Rubber:  // a fence under a candy, so it comes from the side or falls
+            return setIfPlain(b, dl, kRubber) + setIfPlain(b, dr, kRubber) + setIfPlain(b, {dl.row, dl.col - 1}, kRubber);
+        case Element::Stones:
+        case Element::CrackedStones: {  // a stone holding a candy up
+            int code = kStone1;
+            if (e == Element::CrackedStones) code = season >= 2 && dice.chance(0.5) ? kStone3 : kStone2;
+            Cell first = dice.chance(0.5) ? upLeft(candy.row, candy.col) : upRight(candy.row, candy.col);
+            Cell other = first.col == upLeft(candy.row, candy.col).col ? upRight(candy.row, candy.col)
+                                                                       : upLeft(candy.row, candy.col);
+            return setIfPlain(b, first, code) || setIfPlain(b, other, code) ? 1 : 0;
+        }
+        default: return 0;
+    }
+}
+
+int elementCode(Element e) {
+    static const int codes[] = {kBomb, kLightning, kFire, kSuper, kColourful, kTransparent,
+                                kRubber, kLeaf, kStone1, 0, kStone2};
+    return codes[static_cast<int>(e)];
+}
+
+// Places one element and returns how many cells it took; 0 means the board
+// had no room for it, and the proposal is drawn again.
+int placeElement(Board& b, Element e, const std::vector<Cell>& candies, const Plan& p, Dice& dice) {
+    std::vector<Cell> plain = cellsWhere(b, isPlainColour);
+    if (plain.empty() || candies.empty()) return 0;
+    auto somePlain = [&]() { return plain[dice.below(static_cast<int>(plain.size()))]; };
+    int many = 2 + p.season + dice.below(3);
+    int placed = 0;
+    switch (e) {
+        case Element::Super: placed = setIfPlain(b, underside(b, somePlain()), kSuper) ? 1 : 0; break;
+        case Element::Colourful:
+        case Element::Leaf:
+            for (int i = 0; i < many; ++i) placed += setIfPlain(b, somePlain(), elementCode(e)) ? 1 : 0;
+            break;
         case Element::Poison:
             for (int i = 0; i < many; ++i) {
                 Cell cell = somePlain();
-                if (isPlainColour(b.code[cell.row][cell.col])) b.code[cell.row][cell.col] += 14;
+                if (isPlainColour(b.code[cell.row][cell.col])) b.code[cell.row][cell.col] += 14, ++placed;
             }
             break;
+        default: {
+            // One per candy, as many as the season asks for, each candy tried once.
+            int wanted = e == Element::Stones ? 1 + p.season : 1 + p.season / 2;
+            int done = 0;
+            for (const Cell& candy : shuffled(candies, dice)) {
+                if (done == wanted) break;
+                int cells = placeBesideCandy(b, e, candy, p.season, dice);
+                placed += cells;
+                if (cells > 0) ++done;
+            }
+        }
     }
+    if (placed > 0) return placed;
+    std::vector<Cell> left = cellsWhere(b, isPlainColour);
+    if (left.empty()) return 0;
+    Cell anywhere = left[dice.below(static_cast<int>(left.size()))];
+    if (e == Element::Poison) {
+        b.code[anywhere.row][anywhere.col] += 14;
+        return 1;
+    }
+    int code = elementCode(e) == kStone2 && p.season >= 2 ? kStone3 : elementCode(e);
+    return placeNearACandy(b, code, candies, dice) || setIfPlain(b, anywhere, code) ? 1 : 0;
 }
 
 // ---- stones to hang from ----
@@ -584,6 +629,35 @@ void hangFromStones(Board& b, Mask& m, int anchorRow) {
         for (int col = start + (length % 2 == 0 ? 1 : 0); col < c; col += 2) columns.push_back(col);
         // The stone at (anchor, k) holds (anchor + 1, k) on both parities.
         for (int col : columns) b.code[anchorRow][col] = kStone1;
+    }
+}
+
+// ---- holding together ----
+
+BoardRows rowsOf(const Board& b) {
+    BoardRows rows(b.rows);
+    for (int r = 0; r < b.rows; ++r)
+        for (int c = 0; c < kCols; ++c) rows[r][c] = b.code[r][c];
+    return rows;
+}
+
+// A tall board must not come down with one bubble: where a single cell
+// holds too much (a stem, a neck between two motifs), its empty neighbours
+// are filled, so the neck widens until no one cell holds more than about a
+// quarter of the board. Below the stones' row only, on a board that hangs
+// from stones.
+void widenNecks(Board& b, int firstRow) {
+    if (b.rows < kTallBoardRows) return;
+    for (int guard = 0; guard < 400; ++guard) {
+        HoldingFigure figure = measureHolding(rowsOf(b));
+        if (figure.worstDrop * 4 <= figure.bubbles) return;
+        bool widened = false;
+        for (const Cell& n : around(b, figure.worstRow, figure.worstCol))
+            if (n.row >= firstRow && !b.code[n.row][n.col]) {
+                b.code[n.row][n.col] = 1;
+                widened = true;
+            }
+        if (!widened) return;
     }
 }
 
@@ -622,6 +696,16 @@ int countCandies(const Board& b) {
     return n;
 }
 
+// A board that cannot be what its plan says; empty when it is.
+std::string flawOf(const Board& b, const Plan& plan, const std::vector<Element>& unplaced) {
+    if (countCandies(b) == 0) return "no candy";
+    if (!unplaced.empty()) return std::string("no room for the ") + elementName(unplaced.front());
+    HoldingFigure figure = measureHolding(rowsOf(b));
+    if (plan.rows >= kTallBoardRows && !figure.holdsTogether())
+        return "one bubble holds " + std::to_string(figure.worstDrop) + " of " + std::to_string(figure.bubbles);
+    return "";
+}
+
 LevelProposal attempt(int level, unsigned seed) {
     Dice dice(seed);
     Plan plan = planFor(level, dice);
@@ -635,15 +719,20 @@ LevelProposal attempt(int level, unsigned seed) {
         for (int c = 0; c < kCols; ++c)
             if (mask[r][c] && !board.code[r][c]) board.code[r][c] = 1;
     holdEverything(board, plan.hangsFromStones, anchorRow);
+    widenNecks(board, plan.hangsFromStones ? anchorRow + 1 : 0);
     for (int r = 0; r < board.rows; ++r)
         for (int c = 0; c < kCols; ++c)
             if (board.code[r][c] == 1) mask[r][c] = true;
     std::string pattern = paintColours(board, mask, plan, dice);
     std::vector<Cell> candies = placeCandies(board, plan, dice);
-    for (Element e : plan.elements) placeElement(board, e, candies, plan, dice);
+    std::vector<Element> unplaced;
+    for (Element e : plan.elements)
+        if (placeElement(board, e, candies, plan, dice) == 0) unplaced.push_back(e);
     LevelProposal proposal;
     proposal.level = level;
-    if (countCandies(board) == 0) return proposal;
+    proposal.problem = flawOf(board, plan, unplaced);
+    if (!proposal.problem.empty()) return proposal;
+    for (Element e : plan.elements) proposal.elements.push_back(elementName(e));
     proposal.text = boardText(board, firstShotGuess(board, plan));
     proposal.description = "level " + std::to_string(level) + ": " + shape + ", " + pattern + ", " +
                            std::to_string(plan.colours) + " colours, " + std::to_string(plan.rows) + " rows, " +
@@ -669,10 +758,13 @@ double targetWinRate(int level) {
 }
 
 LevelProposal proposeLevel(int level, int variant) {
-    // A draw that leaves no candy on the board is drawn again.
+    // A draw that is not what its plan says (no candy, an element without
+    // room, a tall board one bubble holds) is drawn again.
+    LevelProposal proposal;
     for (int retry = 0; retry < 20; ++retry) {
-        LevelProposal proposal = attempt(level, static_cast<unsigned>(level * 7919 + variant * 104729 + retry));
-        if (!proposal.text.empty()) return proposal;
+        proposal = attempt(level, static_cast<unsigned>(level * 7919 + variant * 104729 + retry));
+        if (proposal.problem.empty()) return proposal;
     }
-    return {};
+    proposal.problem = "level " + std::to_string(level) + ": " + proposal.problem + " on 20 draws";
+    return proposal;
 }

@@ -21,8 +21,12 @@ struct LevelProposal {
     int level = 0;
     std::string text;         // the level text, as levels/N.json holds it
     std::string description;  // one line: shape, colours, rows, elements
+    std::vector<std::string> elements;  // the elements planned, each placed at least once
+    std::string problem;      // why no board came out, naming the level; text is then empty
 };
 
 // The same level and variant give the same proposal; another variant gives
-// another board for the same place on the curve.
+// another board for the same place on the curve. A proposal places every
+// element its plan names, and a tall board holds together (board_holding.h),
+// or it has no text and says why.
 LevelProposal proposeLevel(int level, int variant = 0);

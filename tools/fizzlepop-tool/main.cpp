@@ -52,9 +52,10 @@ const CommandHelp kHelp[] = {
      "  N                 level N (1 to 192): levels/N.json, else the built game's file\n"
      "  --levels-dir DIR  where the sources N.json are (default: the source tree's levels/)\n"},
     {"level check",
-     "level check FILE...|--all [--levels-dir DIR]\n"
+     "level check FILE...|--all [--holding] [--levels-dir DIR]\n"
      "  report problems of level files or sources; exits 1 when there is one\n"
      "  --all             every N.json of the levels folder, gaps and stray names included\n"
+     "  --holding         also print, for every board, how much one bubble holds up\n"
      "  --levels-dir DIR  where the sources N.json are (default: the source tree's levels/)\n"
      "level check --prove FILE...|N...|--all [--seed S] [--jobs J] [--levels-dir DIR]\n"
      "  play each level once with the best policy; exits 1 when a level is not won\n"

@@ -1,20 +1,24 @@
-// The one source of the game's random numbers: the C library's rand(),
-// behind a wrapper whose values tests can script.
+// The one source of the game's random numbers: a small generator of our own
+// (so a seed gives the same draws on every platform and C library), behind a
+// wrapper whose values tests can script.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 namespace fz {
 
 class Random {
 public:
-    // The C library's RAND_MAX range: 0 .. 2^31 - 1 on our platforms.
+    // The largest value next() returns: 0 .. 2^31 - 1, the range the game's
+    // scaling into [0, 1) was made for.
+    static constexpr int kMax = 0x7FFFFFFF;
     static int next();
-    // Queues values that next() returns before falling back to rand().
+    // Queues values that next() returns before falling back to the generator.
     static void script(std::initializer_list<int> values);
     static void clearScript();
     static std::size_t scriptedLeft();
-    // Seeds the C library generator.
+    // Restarts the generator; before any call it runs as if seeded with 1.
     static void seed(unsigned int value);
 };
 
