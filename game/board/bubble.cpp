@@ -11,8 +11,6 @@ namespace {
 const fz::Rect kBubbleRect(0, 0, 61, 61);
 const fz::Vec2 kBubbleCentre(30.5f, 30.5f);
 constexpr float kDiameter = 61.0f;
-// 2^-31 as a float: scales rand() into 0..1.
-constexpr float kRandScale = 4.656613e-10f;
 
 bool isColorType(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
 
@@ -21,7 +19,7 @@ bool isColorType(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BU
 BUBBLE_TYPE randomBubbleColor() {
     // Single precision on purpose: at the top of rand()'s range the product
     // rounds up to 7, which the remainder folds back to the first colour.
-    float scaled = static_cast<float>(fz::Random::next()) * kRandScale * 7.0f;
+    float scaled = static_cast<float>(fz::Random::next()) * board::kRandomScale * 7.0f;
     int t = static_cast<int>(scaled);
     return static_cast<BUBBLE_TYPE>(t % 7 + 1);
 }

@@ -1,34 +1,12 @@
 // The sprite of one bubble: its kind, its cell and its overlays.
 #pragma once
 
+#include "board/board_facts.h"
 #include "fz/sprite.h"
 #include "fz/types.h"
 
 class RowCol;
 
-// The value also indexes the picture tables of board/bubble_pictures.h.
-enum BUBBLE_TYPE {
-    BUBBLE_NONE = 0,
-    BUBBLE_COLOR_1 = 1,
-    BUBBLE_COLOR_2 = 2,
-    BUBBLE_COLOR_3 = 3,
-    BUBBLE_COLOR_4 = 4,
-    BUBBLE_COLOR_5 = 5,
-    BUBBLE_COLOR_6 = 6,
-    BUBBLE_COLOR_7 = 7,
-    BUBBLE_TRANSPARENT = 8,
-    BUBBLE_RUBBER = 9,
-    BUBBLE_STONE_1 = 10,
-    BUBBLE_LIGHTING = 11,
-    BUBBLE_LEAF = 12,
-    BUBBLE_SUPER = 13,
-    BUBBLE_BOMB = 14,
-    BUBBLE_FIRE = 15,
-    BUBBLE_COLORFUL = 16,
-    BUBBLE_STONE_2 = 17,
-    BUBBLE_STONE_3 = 18,
-    BUBBLE_CANDY = 19,
-};
 
 // A colour 1..7 from one fz::Random::next(); every random colour of the game
 // is drawn this way.

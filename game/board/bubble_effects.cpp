@@ -19,8 +19,6 @@
 namespace {
 
 constexpr float kRadius = 30.5f;
-// 2^-31 as a float: scales rand() into 0..1.
-constexpr float kRandScale = 4.656613e-10f;
 // Where the candy counter sits, measured from the top of the screen.
 constexpr float kCandyCounterX = 495.0f;
 constexpr float kCandyCounterDrop = 40.0f;
@@ -28,7 +26,7 @@ constexpr float kCandyCounterDrop = 40.0f;
 constexpr double kFloorHeight = 122.0;
 constexpr double kFallSpeed = 1680.0;
 
-float uniform() { return static_cast<float>(fz::Random::next()) * kRandScale; }
+float uniform() { return static_cast<float>(fz::Random::next()) * board::kRandomScale; }
 
 fz::Vec2 candyCounterPoint() { return fz::Vec2(kCandyCounterX, visibleSize.height - kCandyCounterDrop); }
 

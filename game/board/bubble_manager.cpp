@@ -10,8 +10,8 @@ constexpr double kDiameter = 61.0;
 // value or cell centres would not map back to their cells.
 constexpr double kSin60 = 0.8660252948527859;
 constexpr double kRowPitch = kDiameter * kSin60;
-constexpr int kRows = 100;
-constexpr int kCols = 11;
+using board::kCols;
+using board::kRows;
 
 // C++'s % already keeps the sign of the dividend: odd negative rows give -1.
 int rowShift(int row) { return row % 2; }

@@ -1,5 +1,7 @@
 // Operations on the board of the current play layer. There is no state here:
 // the board lives in PlayLayer and is reached through the global playLayer.
+// The rules themselves are written once over plain values (board_rules.h);
+// these run them on the live board and play the results as animations.
 #pragma once
 
 #include <set>

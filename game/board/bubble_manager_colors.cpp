@@ -7,8 +7,6 @@
 
 namespace {
 
-// 2^-31 as a float: scales rand() into [0, 1], reaching 1 at its very top.
-constexpr float kRandScale = 4.656613e-10f;
 
 void addColoursOfRows(std::set<BUBBLE_TYPE>& colours, int firstRow, int lastRow) {
     for (int row = firstRow; row <= lastRow; ++row)
@@ -31,7 +29,7 @@ std::set<BUBBLE_TYPE> BubbleManager::getCandidateBubbleType() {
 
 BUBBLE_TYPE BubbleManager::getRandomBubbleType(std::set<BUBBLE_TYPE>& candidates) {
     int count = static_cast<int>(candidates.size());
-    float unit = static_cast<float>(fz::Random::next()) * kRandScale;
+    float unit = static_cast<float>(fz::Random::next()) * board::kRandomScale;
     // Float rounding lets k reach count at the top of the range; the modulo
     // folds that back onto the smallest member.
     int k = static_cast<int>(static_cast<float>(count) * unit);

@@ -3,6 +3,7 @@
 // bubble itself stays a child of bar until its animation ends.
 #include "board/bubble_manager.h"
 
+#include "board/board_rules.h"
 #include "board/row_col.h"
 #include "board/won_level.h"
 #include "globals.h"
@@ -22,20 +23,14 @@ void pushNewCell(RowColList& list, int row, int col) {
 }
 
 Bubble*& cellAt(const RowCol* cell) { return playLayer->board[cell->row][cell->col]; }
-bool& markAt(const RowCol* cell) { return playLayer->tempBoard[cell->row][cell->col]; }
 
-bool isStone(BUBBLE_TYPE type) {
-    return type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3;
-}
-
-// The border list a non-matching neighbour is collected into, if any.
-RowColList* borderListFor(BUBBLE_TYPE type) {
-    switch (type) {
-        case BUBBLE_STONE_1: return &playLayer->stone1List;
-        case BUBBLE_STONE_2: return &playLayer->stone2List;
-        case BUBBLE_STONE_3: return &playLayer->stone3List;
-        case BUBBLE_LEAF: return &playLayer->leafList;
-        default: return nullptr;
+// The border list a stone or leaf beside a group is collected into.
+RowColList& borderListFor(int kind) {
+    switch (kind) {
+        case BUBBLE_STONE_1: return playLayer->stone1List;
+        case BUBBLE_STONE_2: return playLayer->stone2List;
+        case BUBBLE_STONE_3: return playLayer->stone3List;
+        default: return playLayer->leafList;
     }
 }
 
@@ -46,13 +41,25 @@ void clearBorderLists() {
     playLayer->leafList.clear();
 }
 
-// Stones and leaves beside a group are marked once, so a stone touched by
-// several members still moves only one stage.
-void collectIntoBorderList(RowCol* cell, BUBBLE_TYPE type) {
-    if (RowColList* list = borderListFor(type)) {
-        list->pushBack(cell);
-        markAt(cell) = false;
-    }
+// The kinds of the live board, for the rules over plain values.
+const board::KindGrid& kindsOfBoard() {
+    static board::KindGrid kinds;
+    for (int row = 0; row < BOARD_ROWS; ++row)
+        for (int col = 0; col < BOARD_COLS; ++col) {
+            const Bubble* bubble = playLayer->board[row][col];
+            kinds[row][col] = static_cast<std::uint8_t>(bubble ? bubble->getBType() : BUBBLE_NONE);
+        }
+    return kinds;
+}
+
+// A search's result as the play layer keeps it: the border lists filled and
+// tempBoard false wherever the search reached.
+void keepSearch(const board::CellList& border, const board::Marks& reached) {
+    clearBorderLists();
+    for (const board::Cell& cell : border)
+        pushNewCell(borderListFor(playLayer->board[cell.row][cell.col]->getBType()), cell.row, cell.col);
+    for (int row = 0; row < BOARD_ROWS; ++row)
+        for (int col = 0; col < BOARD_COLS; ++col) playLayer->tempBoard[row][col] = !reached[row][col];
 }
 
 // The rows that hold bubbles, bottom first, kept on the grid.
@@ -60,7 +67,7 @@ int firstRowFromBottom() { return playLayer->lowestRow < BOARD_ROWS ? playLayer-
 
 // A bursting stone no longer holds anything up.
 void forgetStone(Bubble* bubble) {
-    if (isStone(bubble->getBType())) playLayer->stoneList.eraseObject(bubble);
+    if (board::isStone(bubble->getBType())) playLayer->stoneList.eraseObject(bubble);
 }
 
 void startFall(Bubble*& cell) {
@@ -92,71 +99,32 @@ void clearShooterForBullets() {
 
 RowColList BubbleManager::getAround(RowCol* cell) {
     RowColList around;
-    const int r = cell->row;
-    const int c = cell->col;
-    if (!isValidPos(r, c)) return around;
-    // Left, right, upper-left, lower-right, upper-right, lower-left on
-    // screen; odd rows sit half a bubble to the right.
-    const int even[6][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c - 1}, {r + 1, c}, {r - 1, c}, {r + 1, c - 1}};
-    const int odd[6][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c + 1}, {r - 1, c + 1}, {r + 1, c}};
-    const auto& candidates = r % 2 == 0 ? even : odd;
-    for (const auto& candidate : candidates)
-        if (isValidPos(candidate[0], candidate[1])) pushNewCell(around, candidate[0], candidate[1]);
+    if (!isValidPos(cell->row, cell->col)) return around;
+    for (const board::Cell& next : board::neighboursOf(cell->row, cell->col)) pushNewCell(around, next.row, next.col);
     return around;
 }
 
 RowColList BubbleManager::getLinkedSameTypeBubble(RowCol* start, BUBBLE_TYPE type) {
-    resetTempBoard();
-    clearBorderLists();
-    RowColList group;
-    group.pushBack(start);
-    // A cell off the grid holds nothing to match (and has no mark to set).
-    if (!isValidPos(start->row, start->col)) return group;
-    markAt(start) = false;
-
-    // Breadth first: cells found in one pass are expanded in the next, which
-    // fixes the burst order (shot, nearer, farther).
-    std::size_t expanded = 0;
-    while (expanded < group.size()) {
-        const std::size_t passEnd = group.size();
-        for (std::size_t i = expanded; i < passEnd; ++i) {
-            RowCol* cell = group[i];
-            Bubble* bubble = cellAt(cell);
-            if (!bubble || bubble->getBType() != type) continue;
-            for (RowCol* next : getAround(cell)) {
-                Bubble* neighbour = cellAt(next);
-                if (!markAt(next) || !neighbour) continue;
-                if (neighbour->getBType() == type) {
-                    group.pushBack(next);
-                    markAt(next) = false;
-                } else {
-                    collectIntoBorderList(next, neighbour->getBType());
-                }
-            }
-        }
-        expanded = passEnd;
-    }
-    return group;
+    static board::CellList group;
+    static board::CellList border;
+    static board::Marks reached;
+    board::findGroup(kindsOfBoard(), {start->row, start->col}, type, group, border, reached);
+    keepSearch(border, reached);
+    RowColList cells;
+    cells.pushBack(start);
+    for (int i = 1; i < group.size(); ++i) pushNewCell(cells, group[i].row, group[i].col);
+    return cells;
 }
 
 RowColList BubbleManager::getSameTypeBubble(RowCol*, BUBBLE_TYPE type) {
-    resetTempBoard();
-    clearBorderLists();
-    RowColList found;
-    const int top = playLayer->highestRow < 0 ? 0 : playLayer->highestRow;
-    for (int row = firstRowFromBottom(); row >= top; --row)
-        for (int col = 0; col < BOARD_COLS; ++col) {
-            Bubble* bubble = playLayer->board[row][col];
-            if (!bubble || bubble->getBType() != type) continue;
-            found.pushBack(bubble->getRowCol());
-            playLayer->tempBoard[row][col] = false;
-        }
-    for (RowCol* cell : found)
-        for (RowCol* next : getAround(cell)) {
-            Bubble* neighbour = cellAt(next);
-            if (markAt(next) && neighbour) collectIntoBorderList(next, neighbour->getBType());
-        }
-    return found;
+    static board::CellList found;
+    static board::CellList border;
+    static board::Marks reached;
+    board::findAllOfKind(kindsOfBoard(), type, {playLayer->highestRow, playLayer->lowestRow}, found, border, reached);
+    keepSearch(border, reached);
+    RowColList cells;
+    for (const board::Cell& cell : found) cells.pushBack(playLayer->board[cell.row][cell.col]->getRowCol());
+    return cells;
 }
 
 void BubbleManager::resetTempBoard() {
@@ -170,36 +138,17 @@ void BubbleManager::resetTempBoard1() {
 }
 
 void BubbleManager::signLinkedBubble() {
-    resetTempBoard();
-    resetTempBoard1();
-    RowColList linked;
-    for (Bubble* bubble : playLayer->board[0]) {
-        if (!bubble) continue;
-        markAt(bubble->getRowCol()) = false;
-        linked.pushBack(bubble->getRowCol());
-    }
-    // Stones hold up what hangs on them, wherever they are.
-    for (Bubble* stone : playLayer->stoneList) {
-        linked.pushBack(stone->getRowCol());
-        markAt(stone->getRowCol()) = false;
-    }
-
-    std::size_t passStart = 0;
-    while (passStart < linked.size()) {
-        const std::size_t passEnd = linked.size();
-        for (std::size_t i = passStart; i < passEnd; ++i) {
-            RowCol* cell = linked[i];
-            bool& unexpanded = playLayer->tempBoard1[cell->row][cell->col];
-            if (!unexpanded) continue;
-            unexpanded = false;
-            for (RowCol* next : getAround(cell)) {
-                if (!cellAt(next) || !markAt(next)) continue;
-                linked.pushBack(next);
-                markAt(next) = false;
-            }
+    static board::CellList stones;
+    static board::Marks linked;
+    stones.clear();
+    for (Bubble* stone : playLayer->stoneList) stones.push(stone->getRowCol()->row, stone->getRowCol()->col);
+    board::findLinked(kindsOfBoard(), stones, linked);
+    // Every linked cell was also expanded once.
+    for (int row = 0; row < BOARD_ROWS; ++row)
+        for (int col = 0; col < BOARD_COLS; ++col) {
+            playLayer->tempBoard[row][col] = !linked[row][col];
+            playLayer->tempBoard1[row][col] = !linked[row][col];
         }
-        passStart = passEnd;
-    }
 }
 
 void BubbleManager::fallUnlinkedBubbleList() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "board/board_rules.h"
 #include "board/row_col.h"
 #include "fz/action.h"
 #include "fz/animation.h"
@@ -19,10 +20,7 @@
 namespace {
 
 constexpr float kRadius = 30.5f;
-// 2^-31 as a float: scales rand() into 0..1.
-constexpr float kRandScale = 4.656613e-10f;
 constexpr float kBlastBurstDelay = 0.1f;
-constexpr int kBombRadius = 2;
 constexpr int kPoisonOffspring = 3;
 constexpr float kBulletInterval = 0.2f;
 constexpr int kBulletPoints = 30;
@@ -30,11 +28,7 @@ constexpr int kBulletPoints = 30;
 // may leave any number of shots, and one action per shot would never end.
 constexpr int kMostBulletsFlown = 50;
 
-float uniform() { return static_cast<float>(fz::Random::next()) * kRandScale; }
-
-bool isStone(BUBBLE_TYPE type) {
-    return type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3;
-}
+float uniform() { return static_cast<float>(fz::Random::next()) * board::kRandomScale; }
 
 // One covered cell of a blast; true when a bubble was there.
 bool burstInBlast(int row, int col) {
@@ -42,11 +36,20 @@ bool burstInBlast(int row, int col) {
     Bubble*& slot = playLayer->board[row][col];
     if (!slot) return false;
     Bubble* bubble = slot;
-    if (isStone(bubble->getBType())) playLayer->stoneList.eraseObject(bubble);
+    if (board::isStone(bubble->getBType())) playLayer->stoneList.eraseObject(bubble);
     bubble->explodeBubble(kBlastBurstDelay, false);
     slot = nullptr;
     return true;
 }
+
+bool burstArea(const board::CellList& area) {
+    bool burst = false;
+    for (const board::Cell& cell : area)
+        if (burstInBlast(cell.row, cell.col)) burst = true;
+    return burst;
+}
+
+board::Window visibleRows() { return {playLayer->highestRow, playLayer->lowestRow}; }
 
 // A one-shot animation in the board; it starts a moment after the blast so
 // it covers the bubbles as they go.
@@ -93,30 +96,13 @@ void pulseCannonAndShoot() {
 }  // namespace
 
 RowColList BubbleManager::getAllAround(RowCol* centre, int radius) {
+    board::CellList area;
+    board::ringArea({centre->row, centre->col}, radius, visibleRows(), area);
     RowColList cells;
-    const int r = centre->row;
-    const int c = centre->col;
-    const bool oddCentre = r % 2 != 0;
-    // Rows of the other parity lose their half cell on the side away from
-    // the shift; the parity is always the centre's.
-    auto addRow = [&](int row, int distance) {
-        const int k = distance + 1;
-        const int first = c - radius + (oddCentre ? k / 2 : (k - 1) / 2);
-        const int last = c + radius - (oddCentre ? (k - 1) / 2 : k / 2);
-        for (int col = first; col <= last; ++col)
-            if (isValidPos(row, col)) {
-                RowCol* cell = RowCol::create(row, col);
-                cells.pushBack(cell);
-                cell->release();
-            }
-    };
-    for (int d = 0; d <= radius; ++d) {
-        if (r - d < playLayer->highestRow) break;
-        addRow(r - d, d);
-    }
-    for (int d = 1; d <= radius; ++d) {
-        if (r + d > playLayer->lowestRow) break;
-        addRow(r + d, d);
+    for (const board::Cell& cell : area) {
+        RowCol* copy = RowCol::create(cell.row, cell.col);
+        cells.pushBack(copy);
+        copy->release();
     }
     return cells;
 }
@@ -125,20 +111,18 @@ bool BubbleManager::bombBubble(RowCol* centre) {
     playLayer->poisonEnabled = false;
     playEffectIfSound("audio/bomb.ogg");
     showBlastAnimation(getPostionByRowCol(centre), "bomb_effect");
-    bool burst = false;
-    for (RowCol* cell : getAllAround(centre, kBombRadius))
-        if (burstInBlast(cell->row, cell->col)) burst = true;
-    return burst;
+    board::CellList area;
+    board::ringArea({centre->row, centre->col}, board::kBombRadius, visibleRows(), area);
+    return burstArea(area);
 }
 
 bool BubbleManager::explodeSameRowBubble(RowCol* cell) {
     playLayer->poisonEnabled = false;
     playEffectIfSound("audio/lightning.mp3");
     showBlastAnimation(fz::Vec2(360, shotPositionOr(cell).y), "lightning_animation");
-    bool burst = false;
-    for (int col = 0; col < BOARD_COLS; ++col)
-        if (burstInBlast(cell->row, col)) burst = true;
-    return burst;
+    board::CellList area;
+    board::rowArea(cell->row, area);
+    return burstArea(area);
 }
 
 bool BubbleManager::explodeSameColBubble(RowCol* cell) {
@@ -147,19 +131,9 @@ bool BubbleManager::explodeSameColBubble(RowCol* cell) {
     fz::Sprite* effect = showBlastAnimation(shotPositionOr(cell), "fire_animation");
     // Bottom centre, so the flames rise from the shot.
     effect->setAnchorPoint(fz::Vec2(0.5f, 0.0f));
-    const int r = cell->row;
-    const int c = cell->col;
-    bool burst = false;
-    // A vertical line through the cell's centre also touches the half-shifted
-    // neighbour in every row of the other parity.
-    for (int row = r; row >= playLayer->highestRow && row >= 0; --row) {
-        if ((row - r) % 2 != 0) {
-            if (r % 2 != 0 && c <= 9 && burstInBlast(row, c + 1)) burst = true;
-            if (r % 2 == 0 && c >= 1 && burstInBlast(row, c - 1)) burst = true;
-        }
-        if (burstInBlast(row, c)) burst = true;
-    }
-    return burst;
+    board::CellList area;
+    board::fireArea({cell->row, cell->col}, playLayer->highestRow, area);
+    return burstArea(area);
 }
 
 RowCol* BubbleManager::getRandomLinkedRowCol() {

@@ -17,9 +17,8 @@
 #include "play/level_text.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
 #include "shell/back_key.h"
-#include "shell/start_scene.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ bool EditLayer::init() {
     });
 
     fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("LevelList/LevelList_pic.plist");
-    LevelFirstScene::preLoadSource();
+    router::preloadSeasonPictures();
     PlayLayer::preLoad();
 
     addScenery();
@@ -446,7 +445,7 @@ void EditLayer::play() {
     // The level files are packaged and the editor saves beside them, so the
     // board just saved is handed to play directly.
     fz::Director::getInstance()->replaceScene(
-        fz::TransitionSlideInL::create(kTransitionTime, PlayLayer::createSceneWithLevelText(levelText())));
+        fz::TransitionSlideInL::create(kTransitionTime, router::playSceneWithLevelText(levelText())));
 }
 
 void EditLayer::previousLevel() {
@@ -471,7 +470,7 @@ void EditLayer::switchToLevel(int level) {
 void EditLayer::backToTitle() {
     isLeaving = true;
     if (levelText() != loadedText) saveData1();
-    fz::Director::getInstance()->replaceScene(StartScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::titleScene());
 }
 
 void EditLayer::clear() {

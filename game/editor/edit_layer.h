@@ -19,8 +19,8 @@ class Sprite;
 class Touch;
 }  // namespace fz
 
-constexpr int EDITOR_ROWS = 100;
-constexpr int EDITOR_COLS = 11;
+constexpr int EDITOR_ROWS = board::kRows;
+constexpr int EDITOR_COLS = board::kCols;
 constexpr int EDITOR_PALETTE_SIZE = 20;
 // The store and the packaged level files end with this index.
 constexpr int EDITOR_LAST_LEVEL = 191;

@@ -31,8 +31,8 @@ constexpr float kRightBounce = 670.0f;
 constexpr float kCollisionDistance = 50.0f;
 constexpr float kTopLine = -25.0f;
 constexpr double kMinimumAimHeight = 91.5;
-constexpr int kBoardRows = 100;
-constexpr int kBoardCols = 11;
+constexpr int kBoardRows = board::kRows;
+constexpr int kBoardCols = board::kCols;
 
 struct PathPoint {
     fz::Vec2 point;

@@ -14,10 +14,9 @@
 
 #include "globals.h"
 #include "play/play_layer.h"
-#include "props/shopping_scene.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
 #include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ constexpr float kStarPopDelay = 0.15f;
 constexpr float kShakeTime = 0.2f;
 constexpr float kShakeStrength = 20.0f;
 constexpr int kSparkleOrder = 10;
-// rand() covers 0 .. 2^31 - 1; this brings it to 0 .. 1.
-constexpr float kRandScale = 4.656613e-10f;
 
 int starsEarned() {
     int stars = static_cast<int>(3 * playLayer->getStarValue() + 1);
@@ -74,6 +71,7 @@ GameOver::~GameOver() {
 
 bool GameOver::init() {
     if (!fz::Layer::init()) return false;
+    setName(kResultScreenName);
     onBackKey(this, [this] { leaveForLevelList(); });
     fz::LayerColor* shade = addShade();
     addPanel(shade);
@@ -211,7 +209,7 @@ void GameOver::leaveForShop(bool nextLevel) {
         current_game_level += 1;
         DataManager::getInstance()->setCurrentLevel(current_game_level);
     }
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, ShoppingScene::createScene()));
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, router::shopScene()));
 }
 
 void GameOver::leaveForLevelList() {
@@ -221,7 +219,7 @@ void GameOver::leaveForLevelList() {
     clearBoardNode();
     game_first_level = current_game_level / LEVELS_PER_SEASON;
     game_second_level = current_game_level % LEVELS_PER_SEASON;
-    fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::levelsScene());
 }
 
 void GameOver::increamentRewards(float) {
@@ -291,8 +289,8 @@ void Shake::startWithTarget(fz::Node* target) {
 }
 
 void Shake::update(float t) {
-    float dx = strengthX - static_cast<float>(fz::Random::next()) * kRandScale * 2 * strengthX;
-    float dy = strengthY - static_cast<float>(fz::Random::next()) * kRandScale * 2 * strengthY;
+    float dx = strengthX - static_cast<float>(fz::Random::next()) * board::kRandomScale * 2 * strengthX;
+    float dy = strengthY - static_cast<float>(fz::Random::next()) * board::kRandomScale * 2 * strengthY;
     getTarget()->setPosition(initialX + t * dx, initialY + t * dy);
 }
 

@@ -2,7 +2,6 @@
 
 #include "fz/log.h"
 #include "globals.h"
-#include "play/game_over.h"
 #include "play/play_layer.h"
 
 namespace {
@@ -18,7 +17,7 @@ bool resultShownOver(const PlayLayer* layer) {
     const fz::Node* scene = layer->getParent();
     if (!scene) return false;
     for (const fz::Node* child : scene->getChildren())
-        if (dynamic_cast<const GameOver*>(child)) return true;
+        if (child->getName() == kResultScreenName) return true;
     return false;
 }
 

@@ -16,6 +16,10 @@ struct LevelResult {
     int candyTotal = 0;
 };
 
+// The result screen's node name: the record is newer than the play it lies
+// over once a node of this name is in the play's scene.
+constexpr const char* kResultScreenName = "result";
+
 // Recorded by the result screen when it opens.
 void recordLevelResult(const LevelResult& result);
 // The last recorded result, or the level being played when it is newer;

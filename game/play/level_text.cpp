@@ -122,16 +122,17 @@ int colourShiftFromRandom(int random) {
 CellContent cellContentForCode(int code, int shift) {
     CellContent content;
     auto colour = [shift](int slot) { return static_cast<BUBBLE_TYPE>((slot + shift) % 7 + 1); };
-    if (code >= 1 && code <= 7) {
+    const int slots = board::kCodeFirstCandy - 1;
+    if (code >= 1 && code < board::kCodeFirstCandy) {
         content.type = colour(code);
-    } else if (code >= 8 && code <= 14) {
-        content.type = colour(code - 7);
+    } else if (code >= board::kCodeFirstCandy && code < board::kCodeFirstPoison) {
+        content.type = colour(code - slots);
         content.candy = true;
-    } else if (code >= 15 && code <= 21) {
-        content.type = colour(code - 14);
+    } else if (code >= board::kCodeFirstPoison && code < board::kCodeFirstKind) {
+        content.type = colour(code - 2 * slots);
         content.poison = true;
-    } else if (code >= 22 && code <= LEVEL_MAX_CODE) {
-        content.type = static_cast<BUBBLE_TYPE>(code - 14);
+    } else if (code >= board::kCodeFirstKind && code <= LEVEL_MAX_CODE) {
+        content.type = static_cast<BUBBLE_TYPE>(code - board::kCodeKindOffset);
     }
     return content;
 }

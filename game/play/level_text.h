@@ -9,10 +9,9 @@
 
 #include "board/bubble.h"
 
-constexpr int LEVEL_ROWS = 100;
-constexpr int LEVEL_COLS = 11;
-// The largest cell code; 33 is a bare candy marker that no editor writes.
-constexpr int LEVEL_MAX_CODE = 33;
+constexpr int LEVEL_ROWS = board::kRows;
+constexpr int LEVEL_COLS = board::kCols;
+constexpr int LEVEL_MAX_CODE = board::kCodeLast;
 // A level text longer than this is damaged: no level comes near it.
 constexpr std::size_t LEVEL_TEXT_LIMIT = 1024 * 1024;
 

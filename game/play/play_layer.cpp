@@ -22,10 +22,9 @@
 #include "play/hidden_candy_marker.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"
-#include "props/pop_manager.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
 #include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -243,14 +242,14 @@ void PlayLayer::addHeader() {
     pause->addTouchEventListener([](fz::Ref*, fz::Button::TouchEventType type) {
         if (type != fz::Button::TouchEventType::ENDED || playLayer->levelDecided) return;
         playClick();
-        PopManager::pauseGame();
+        router::openPauseMenu();
     });
     header->addChild(pause);
     // Back pauses, as on a phone; back again on the menu resumes.
     onBackKey(this, [] {
         if (playLayer->levelDecided) return;
         playClick();
-        PopManager::pauseGame();
+        router::openPauseMenu();
     });
 }
 
@@ -297,7 +296,7 @@ void PlayLayer::scheduleTipAfterPreload() {
     runAction(fz::Sequence::create(fz::DelayTime::create(0.2f), fz::CallFunc::create([this] {
                                        if (!hasPreLoadPlayScence)
                                            schedule([this](float) { preloadNextPart(); }, "preload");
-                                       PopManager::showTip(current_game_level + 1);
+                                       router::openLevelTip(current_game_level + 1);
                                    })));
 }
 
@@ -399,7 +398,7 @@ bool PlayLayer::initBoard() {
 // still under way: the way back waits for the next frame.
 void PlayLayer::leaveUnplayableLevel() {
     levelDecided = true;
-    scheduleOnce([](float) { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); }, 0.0f,
+    scheduleOnce([](float) { fz::Director::getInstance()->replaceScene(router::levelsScene()); }, 0.0f,
                  "leaveUnplayableLevel");
 }
 
@@ -410,7 +409,7 @@ void PlayLayer::placeLoadedBubble(Bubble* bubble, int row, int col) {
     board[row][col] = bubble;
     if (row > lowestRow) lowestRow = row;
     BUBBLE_TYPE type = bubble->getBType();
-    if (type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3) stoneList.pushBack(bubble);
+    if (board::isStone(type)) stoneList.pushBack(bubble);
 }
 
 // ---- scrolling ----

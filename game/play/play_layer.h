@@ -26,8 +26,8 @@ class Touch;
 }  // namespace fz
 class HiddenCandyMarker;
 
-constexpr int BOARD_ROWS = 100;
-constexpr int BOARD_COLS = 11;
+constexpr int BOARD_ROWS = board::kRows;
+constexpr int BOARD_COLS = board::kCols;
 
 // Stored and compared as numbers; 2 and 4 are deliberately unused.
 enum GameState {
@@ -68,6 +68,9 @@ public:
     void leaveUnplayableLevel();
 
     // ---- aiming ----
+    // The board is at rest with a bubble in the cannon: a touch may aim,
+    // swap or fire. Every touch handler asks this, and so does the bot.
+    bool acceptsAim() const;
     bool onTouchBegan(fz::Touch* touch, fz::Event* event) override;
     void onTouchMoved(fz::Touch* touch, fz::Event* event) override;
     bool isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint);

@@ -84,12 +84,16 @@ void PlayLayer::setCollidedRowCol(RowCol* cell) {
     collidedRowCol = cell;
 }
 
+bool PlayLayer::acceptsAim() const {
+    return state == GAME_AIMING && !isBarMoving && readyBubble && collisionEffectCount == 0;
+}
+
 bool PlayLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
     if (state == GAME_OPENING) {
         isIntroTouch = true;
         return true;
     }
-    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0) return false;
+    if (!acceptsAim()) return false;
     fz::Vec2 location = convertToNodeSpace(touch->getLocation());
     if (waitBubble && (location.distance(cannon->getPosition()) < kSwapTouchRadius ||
                        location.distance(waiter->getPosition()) < kSwapTouchRadius)) {
@@ -108,8 +112,7 @@ bool PlayLayer::onTouchBegan(fz::Touch* touch, fz::Event*) {
 }
 
 void PlayLayer::onTouchMoved(fz::Touch* touch, fz::Event*) {
-    if (isIntroTouch || state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 ||
-        isSwapTouch)
+    if (isIntroTouch || !acceptsAim() || isSwapTouch)
         return;
     calculatePath(touch);
     drawPath(touch);

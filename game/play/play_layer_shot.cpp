@@ -8,14 +8,14 @@
 #include "fz/label.h"
 #include "fz/log.h"
 
+#include "board/board_rules.h"
 #include "board/bubble_manager.h"
 #include "globals.h"
 #include "play/effect_manager.h"
 
 namespace {
 
-// Transparent bubbles this close to a path point burst as the shot passes.
-constexpr float kTransparentReach = 45.75f;
+constexpr float kTransparentReach = board::kGlassReach;
 constexpr float kBurstDelay = 0.02f;
 // A settled board whose lowest row is beyond this has grown too far down.
 constexpr int kLowestAllowedRow = 89;
@@ -30,17 +30,9 @@ constexpr float kFullStarMeter = 160.0f;
 const fz::Vec2 kComboTextAt(360.0f, 426.5f);
 const fz::Vec2 kComboScoreAt(360.0f, 380.75f);
 
-bool isStone(BUBBLE_TYPE type) {
-    return type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3;
-}
-
-bool isColour(BUBBLE_TYPE type) { return type >= BUBBLE_COLOR_1 && type <= BUBBLE_COLOR_7; }
-
-// Bubbles that act when the shot hits them instead of letting it stick.
-bool isSpecialTarget(BUBBLE_TYPE hitType) {
-    return hitType == BUBBLE_LIGHTING || hitType == BUBBLE_SUPER || hitType == BUBBLE_BOMB ||
-           hitType == BUBBLE_FIRE;
-}
+using board::isColour;
+using board::isSpecialTarget;
+using board::isStone;
 
 // A RowCol from getRowColByPostion comes with the caller's reference; this
 // gives it back when the scope ends.
@@ -178,18 +170,18 @@ void finishSpecialHit(PlayLayer* layer) {
     }
 }
 
-bool settleOnHitSpecial(PlayLayer* layer, BUBBLE_TYPE hitType, BUBBLE_TYPE shotType, RowCol* cell) {
+bool settleOnHitSpecial(PlayLayer* layer, board::ShotRule rule, BUBBLE_TYPE shotType, RowCol* cell) {
     RowCol* hit = layer->collidedRowCol;
     bool burst = false;
-    switch (hitType) {
-        case BUBBLE_LIGHTING:
+    switch (rule) {
+        case board::ShotRule::HIT_LIGHTNING:
             burst = BubbleManager::explodeSameRowBubble(hit);
             break;
-        case BUBBLE_SUPER:
+        case board::ShotRule::HIT_SUPER:
             layer->poisonEnabled = false;
             burst = BubbleManager::explodeBubbleList(BubbleManager::getSameTypeBubble(cell, shotType), shotType);
             break;
-        case BUBBLE_BOMB:
+        case board::ShotRule::HIT_BOMB:
             burst = BubbleManager::bombBubble(hit);
             break;
         default:
@@ -246,18 +238,17 @@ bool settlePlainShot(PlayLayer* layer, BUBBLE_TYPE shotType, RowCol* cell, const
 // The special bubbles the shot hits act first, then the special shots, and
 // every other shot sticks.
 bool settleShot(PlayLayer* layer, BUBBLE_TYPE hitType, BUBBLE_TYPE shotType, RowCol* cell, const fz::Vec2& centre) {
-    if (isSpecialTarget(hitType)) return settleOnHitSpecial(layer, hitType, shotType, cell);
-    switch (shotType) {
-        case BUBBLE_LIGHTING:
-        case BUBBLE_BOMB:
-        case BUBBLE_FIRE:
+    switch (const board::ShotRule rule = board::ruleForShot(hitType, shotType)) {
+        case board::ShotRule::BLAST_SHOT:
             return settleBlastShot(layer, shotType, cell);
-        case BUBBLE_SUPER:
+        case board::ShotRule::SUPER_SHOT:
             return settleSuperShot(layer, hitType);
-        case BUBBLE_COLORFUL:
+        case board::ShotRule::COLOURFUL_SHOT:
             return settleColourfulShot(layer, hitType, cell, centre);
-        default:
+        case board::ShotRule::PLAIN_SHOT:
             return settlePlainShot(layer, shotType, cell, centre);
+        default:
+            return settleOnHitSpecial(layer, rule, shotType, cell);
     }
 }
 
@@ -340,7 +331,7 @@ void PlayLayer::onTouchEnded(fz::Touch*, fz::Event*) {
         isIntroTouch = false;
         return;
     }
-    if (state != GAME_AIMING || isBarMoving || !readyBubble || collisionEffectCount != 0 || shotCount <= 0) return;
+    if (!acceptsAim() || shotCount <= 0) return;
     if (isSwapTouch) {
         swapeBubble();
         return;

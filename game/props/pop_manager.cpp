@@ -13,11 +13,10 @@
 #include "fz/sprite.h"
 #include "globals.h"
 #include "play/play_layer.h"
-#include "props/shopping_scene.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
 #include "shell/switches.h"
 #include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -105,13 +104,13 @@ void restartLevel() {
     // flight, or any timer of the play, would reach the bubbles just removed,
     // so the play scene stands still from here on.
     playLayer->cleanup();
-    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, ShoppingScene::createScene()));
+    fz::Director::getInstance()->replaceScene(fz::TransitionSlideInL::create(0.2f, router::shopScene()));
 }
 
 void backToLevelSelection() {
     if (playLayer->levelDecided) return;
     playClick();
-    fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::levelsScene());
 }
 
 }  // namespace

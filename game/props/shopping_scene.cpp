@@ -13,8 +13,8 @@
 #include "props/pop_manager.h"
 #include "props/prop.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
 #include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ bool ShoppingScene::init() {
     backSprite->setPosition(90, h - 50);
     addChild(backSprite);
     onBackKey(this, [] {
-        fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::levelsScene());
         playClick();
     });
 
@@ -232,7 +232,7 @@ void ShoppingScene::showRowState(int index, bool affordable) {
 void ShoppingScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     fz::Vec2 p = convertToNodeSpace(touch->getLocation());
     if (backSprite->getBoundingBox().containsPoint(p)) {
-        fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::levelsScene());
         playClick();
     } else if (playSprite->getBoundingBox().containsPoint(p)) {
         startPlay();
@@ -245,7 +245,7 @@ void ShoppingScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
 void ShoppingScene::startPlay() {
     playSprite->runAction(fz::Sequence::create(
         fz::ScaleTo::create(0.2f, 1.1f), fz::ScaleTo::create(0.1f, 1.0f),
-        fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(PlayLayer::createScene()); })));
+        fz::CallFunc::create([] { fz::Director::getInstance()->replaceScene(router::playScene()); })));
 }
 
 bool ShoppingScene::buyRowAt(const fz::Vec2& worldPoint) {

@@ -161,7 +161,7 @@ DataManager* DataManager::getInstance() {
     return share;
 }
 
-void DataManager::resetForTests() {
+void DataManager::unload() {
     if (share) share->release();
     share = nullptr;
 }

@@ -37,9 +37,11 @@ public:
     static DataManager* share;
     // Creates and loads the store on the first call; it then lives for the run.
     static DataManager* getInstance();
-    // Test-only: forgets the store so the next getInstance loads the files
-    // again, as a new run of the program would.
-    static void resetForTests();
+    // Forgets the store so the next getInstance loads the files again, as a
+    // new run of the program would (RunState::reset does this for a run).
+    static void unload();
+    // The same, for tests that restart the store in the middle of a run.
+    static void resetForTests() { unload(); }
     // Before the first getInstance: the store then never renames, moves or
     // writes a file (for commands that only read). A damaged file is
     // reported and left where it is, and an unfinished import is read as

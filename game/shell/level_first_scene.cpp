@@ -6,15 +6,15 @@
 #include "fz/audio.h"
 #include "fz/director.h"
 #include "fz/event.h"
+#include "fz/label.h"
 #include "fz/log.h"
 #include "fz/texture.h"
 #include "globals.h"
 #include "save/data_manager.h"
-#include "shell/level_second_scene.h"
+#include "shell/back_key.h"
 #include "shell/locked_tap.h"
 #include "shell/page_swipe.h"
-#include "shell/start_scene.h"
-#include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool LevelFirstScene::init() {
     addChild(backButton);
     onBackKey(this, [] {
         playClick();
-        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::titleScene());
     });
 
     pageIndicator = fz::Sprite::createWithSpriteFrameName(pageIndicatorFrame(game_first_level));
@@ -165,7 +165,7 @@ void LevelFirstScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
     if (backButton->getBoundingBox().containsPoint(location)) {
         playClick();
-        fz::Director::getInstance()->replaceScene(StartScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::titleScene());
         return;
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
@@ -194,7 +194,7 @@ void LevelFirstScene::openSeasonAt(const fz::Vec2& location) {
             return;
         }
         playClick();
-        bounceThen(button, [] { fz::Director::getInstance()->replaceScene(LevelSecondScene::createScene()); });
+        bounceThen(button, [] { fz::Director::getInstance()->replaceScene(router::levelsScene()); });
         return;
     }
 }

@@ -8,12 +8,11 @@
 #include "fz/log.h"
 #include "globals.h"
 #include "numbers/number.h"
-#include "props/shopping_scene.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
+#include "shell/back_key.h"
 #include "shell/locked_tap.h"
 #include "shell/page_swipe.h"
-#include "shell/back_key.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ LevelSecondScene* LevelSecondScene::create() {
 
 bool LevelSecondScene::init() {
     if (!fz::Layer::init()) return false;
-    ShoppingScene::prefetchPictures();  // a level tapped opens the shop
+    router::prefetchShopPictures();  // a level tapped opens the shop
     chooseStartingPage();
     const fz::Size size = fz::Director::getInstance()->getVisibleSize();
     const float w = size.width;
@@ -71,7 +70,7 @@ bool LevelSecondScene::init() {
     addChild(backButton);
     onBackKey(this, [] {
         playClick();
-        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::seasonsScene());
     });
 
     fz::Sprite* title = fz::Sprite::createWithSpriteFrameName(fz::stringFormat("levelstitle%d.png", season));
@@ -156,7 +155,7 @@ void LevelSecondScene::onTouchEnded(fz::Touch* touch, fz::Event*) {
     const fz::Vec2 location = touch->getLocation();
     if (backButton->getBoundingBox().containsPoint(location)) {
         playClick();
-        fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+        fz::Director::getInstance()->replaceScene(router::seasonsScene());
         return;
     }
     const float w = fz::Director::getInstance()->getVisibleSize().width;
@@ -188,7 +187,7 @@ void LevelSecondScene::openLevelAt(const fz::Vec2& location) {
         bounceThen(button, [level] {
             current_game_level = level;
             DataManager::getInstance()->setCurrentLevel(level);
-            fz::Director::getInstance()->replaceScene(ShoppingScene::createScene());
+            fz::Director::getInstance()->replaceScene(router::shopScene());
         });
         return;
     }

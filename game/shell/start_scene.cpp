@@ -8,9 +8,9 @@
 #include "globals.h"
 #include "props/pop_manager.h"
 #include "save/data_manager.h"
-#include "shell/level_first_scene.h"
 #include "shell/switches.h"
 #include "shell/back_key.h"
+#include "shell/router.h"
 
 fz::Scene* StartScene::createScene() {
     fz::Scene* scene = fz::Scene::create();
@@ -95,5 +95,5 @@ void StartScene::showHelp(fz::Button*) {
 
 void StartScene::startGame(fz::Button*) {
     playClick();
-    fz::Director::getInstance()->replaceScene(LevelFirstScene::createScene());
+    fz::Director::getInstance()->replaceScene(router::seasonsScene());
 }

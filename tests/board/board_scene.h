@@ -18,6 +18,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/run_state.h"
 
 namespace boardtest {
 
@@ -35,11 +36,8 @@ inline int randFor(double u) { return static_cast<int>(u * 2147483648.0); }
 class BoardScene : public ::testing::Test {
 protected:
     explicit BoardScene(bool preload = true) {
-        DataManager::resetForTests();
+        RunState::reset();
         fz::Random::clearScript();
-        current_game_level = 0;
-        addBubbleNumber = false;
-        isSound = true;
         // The scene's own delayed preload stays out of the way of scripted
         // random numbers; the tests preload (or not) themselves.
         hasPreLoadPlayScence = true;
@@ -57,7 +55,7 @@ protected:
     ~BoardScene() override {
         fz::Director::getInstance()->end();
         fz::Random::clearScript();
-        DataManager::resetForTests();
+        RunState::reset();
     }
 
     // A bubble in a cell, as level loading places it.
@@ -68,7 +66,7 @@ protected:
         layer->bar->addChild(bubble);
         layer->board[row][col] = bubble;
         if (row > layer->lowestRow) layer->lowestRow = row;
-        if (type == BUBBLE_STONE_1 || type == BUBBLE_STONE_2 || type == BUBBLE_STONE_3) layer->stoneList.pushBack(bubble);
+        if (board::isStone(type)) layer->stoneList.pushBack(bubble);
         if (candy) {
             ++layer->candyCount;
             ++layer->candyTotal;

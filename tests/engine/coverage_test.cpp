@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "fz/renderer.h"
 
 namespace {
 

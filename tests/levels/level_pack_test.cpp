@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_facts.h"
 #include "board_holding.h"
 #include "level_generator.h"
 #include "play/level_text.h"
@@ -24,7 +25,7 @@ std::string sourceOf(int level) {
 // From level 21 on, every element shows up again within this many levels.
 constexpr int kElementWindow = 18;
 
-bool isStoneCode(int code) { return code == 24 || code == 31 || code == 32; }
+bool isStoneCode(int code) { return code >= board::kCodeFirstKind && board::isStone(code - board::kCodeKindOffset); }
 
 // Cells that nothing holds: they would fall at the first burst anywhere.
 int looseBubbles(const LevelDescription& level) {
@@ -39,14 +40,10 @@ int looseBubbles(const LevelDescription& level) {
     while (!work.empty()) {
         auto [r, c] = work.back();
         work.pop_back();
-        int shift = (r % 2 == 0) ? -1 : 0;
-        const int around[6][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c + shift}, {r - 1, c + shift + 1},
-                                  {r + 1, c + shift}, {r + 1, c + shift + 1}};
-        for (const auto& n : around) {
-            if (n[0] < 0 || n[0] >= LEVEL_ROWS || n[1] < 0 || n[1] >= LEVEL_COLS) continue;
-            if (!level.codes[n[0]][n[1]] || held[n[0]][n[1]]) continue;
-            held[n[0]][n[1]] = true;
-            work.push_back({n[0], n[1]});
+        for (const board::Cell& n : board::neighboursOf(r, c)) {
+            if (!level.codes[n.row][n.col] || held[n.row][n.col]) continue;
+            held[n.row][n.col] = true;
+            work.push_back({n.row, n.col});
         }
     }
     int loose = 0;

@@ -20,6 +20,7 @@
 #include "globals.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/run_state.h"
 
 namespace shootertest {
 
@@ -33,12 +34,8 @@ inline std::string codeOf(BUBBLE_TYPE colour) { return std::to_string((colour + 
 class ShooterScene : public ::testing::Test {
 protected:
     ShooterScene() {
-        DataManager::resetForTests();
+        RunState::reset();
         fz::Random::clearScript();
-        current_game_level = 0;
-        addBubbleNumber = false;
-        showArrow = false;
-        isSound = true;
         // Keeps the scene's delayed preload out of the way; nothing here
         // needs the effect animations.
         hasPreLoadPlayScence = true;
@@ -48,7 +45,7 @@ protected:
         if (touch) touch->release();
         fz::Director::getInstance()->end();
         fz::Random::clearScript();
-        DataManager::resetForTests();
+        RunState::reset();
         showArrow = false;
     }
 

@@ -23,6 +23,7 @@
 #include "play/game_over.h"
 #include "play/play_layer.h"
 #include "save/data_manager.h"
+#include "shell/run_state.h"
 
 namespace shot_test {
 
@@ -69,13 +70,11 @@ inline fz::Vec2 centreOf(int row, int col) {
 class ShotScene : public ::testing::Test {
 protected:
     ShotScene() : runtime(options()) {
-        DataManager::resetForTests();
+        RunState::reset();
         fz::Random::clearScript();
         fz::Random::seed(7);
         // Level 3: no tip opens over the board.
         current_game_level = 2;
-        addBubbleNumber = false;
-        showArrow = false;
         hasPreLoadPlayScence = false;
         isSound = true;
         previousSink_ = fz::setLogSink([this](const std::string& line) { logLines.push_back(line); });
@@ -83,7 +82,7 @@ protected:
     ~ShotScene() override {
         fz::Director::getInstance()->end();
         fz::Random::clearScript();
-        DataManager::resetForTests();
+        RunState::reset();
         fz::setLogSink(previousSink_);
     }
 

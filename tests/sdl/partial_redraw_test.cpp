@@ -61,10 +61,8 @@ std::function<SDL_Color(int, int)> ball(SDL_Color colour, int size) {
     };
 }
 
-std::string shippedFont() {
-    std::string font = std::string(FZ_BINARY_DIR) + "/bin/res/fonts/Comic Sans MS.ttf";
-    return std::filesystem::exists(font) ? font : std::string();
-}
+// The asset build makes it before this test is built.
+std::string shippedFont() { return std::string(FZ_BINARY_DIR) + "/bin/res/fonts/Comic Sans MS.ttf"; }
 
 struct WindowSize {
     int width, height;
@@ -170,12 +168,11 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
         dots.back()->setScale(i % 2 ? 0.3f : 0.6f);
     }
     fz::Sprite* cannon = addSprite(scene, barrel, 360, 160, 3);
-    fz::Label* label = nullptr;
-    if (!shippedFont().empty()) {
-        label = fz::Label::createWithTTF("Score 0", shippedFont(), 40);
-        label->setPosition(150, 60);
-        scene->addChild(label, 4);
-    }
+    ASSERT_TRUE(std::filesystem::exists(shippedFont())) << shippedFont();
+    fz::Label* label = fz::Label::createWithTTF("Score 0", shippedFont(), 40);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(150, 60);
+    scene->addChild(label, 4);
     auto aim = [&](float degrees) {
         float radians = degrees * 3.14159265f / 180.0f;
         for (std::size_t i = 0; i < dots.size(); ++i)
@@ -197,7 +194,7 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
         {"a bubble shrinks", [&] { board[20]->setScale(0.77f); }},
         {"a bubble changes colour", [&] { board[21]->setTexture(blue == board[21]->getTexture() ? red : blue); }},
         {"the background fades", [&] { scene->getChildren().front()->setOpacity(200); }},
-        {"the label changes", [&] { if (label) label->setString("Score 12345"); }},
+        {"the label changes", [&] { label->setString("Score 12345"); }},
         {"a bubble moves under the dots", [&] { board[30]->setPosition(380, 400); }},
         {"a bubble draws over the cannon", [&] { board[31]->setLocalZOrder(5); board[31]->setPosition(360, 200); }},
     };
@@ -237,10 +234,12 @@ TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
     fz::Director::getInstance()->runWithScene(scene);
     fz::Director::getInstance()->mainLoop(0.0f);
     std::vector<Uint32> pixels = windowPixels();
-    const float k = graphics_.outputSize().width / 720.0f;
-    if (std::fabs(graphics_.outputSize().height - 1280.0f * k) > 1.0f) GTEST_SKIP() << "the design does not fill the window";
+    // The design area fills the window's width, or its height between bars.
+    const fz::Size output = graphics_.outputSize();
+    const float k = std::min(output.width / 720.0f, output.height / 1280.0f);
+    const float left = (output.width - 720.0f * k) / 2, top = (output.height - 1280.0f * k) / 2;
     auto pixelAt = [&](float x, float y) {
-        int px = int(x * k), py = int(graphics_.outputSize().height - y * k);
+        int px = int(left + x * k), py = int(top + (1280.0f - y) * k);
         return pixels[size_t(py) * size_t(graphics_.outputSize().width) + size_t(px)];
     };
     auto channel = [](Uint32 pixel, int shift) { return int((pixel >> shift) & 0xFF); };

@@ -16,6 +16,7 @@
 #include "fz/sdl_host.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "shell/run_state.h"
 #include "play/level_result.h"
 #include "save/data_manager.h"
 #include "shell/launch_options.h"
@@ -34,10 +35,8 @@ std::string replayInHost(const fs::path& script, const fs::path& dataDir, const 
     options.recordPath = record.string();
     std::string error;
     EXPECT_TRUE(fz::sdl::applyScriptHeader(options, error)) << error;
-    launchOptions() = LaunchOptions();
+    RunState::reset();
     launchOptions().playLevel = options.level - 1;
-    DataManager::resetForTests();
-    clearLevelResult();
     std::string summary;
     unsigned seed = options.seed;
     int status = fz::sdl::runHost(
@@ -48,10 +47,7 @@ std::string replayInHost(const fs::path& script, const fs::path& dataDir, const 
         },
         [&summary] { summary = describeLevelResult(lastLevelResult()); });
     EXPECT_EQ(status, fz::sdl::kExitOk);
-    DataManager::resetForTests();
-    Number::destroyInstance();
-    launchOptions() = LaunchOptions();
-    playLayer = nullptr;
+    RunState::reset();
     return summary;
 }
 

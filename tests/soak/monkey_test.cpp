@@ -29,6 +29,7 @@
 #include "fz/ref.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "shell/run_state.h"
 #include "play/game_over.h"
 #include "play/play_layer.h"
 #include "props/shopping_scene.h"
@@ -316,12 +317,6 @@ std::string currentScreen() {
     return layer ? typeName(layer) : "";
 }
 
-// The shared globals as a fresh program starts with them.
-void resetGameGlobals() {
-    resetGlobalsToStart();
-    launchOptions() = LaunchOptions();
-}
-
 struct MonkeyRun {
     std::string name;
     unsigned seed;
@@ -385,8 +380,7 @@ void recordScreen(Outcome& outcome, int frame) {
 
 Outcome play(const MonkeyRun& run) {
     Outcome outcome;
-    resetGameGlobals();
-    DataManager::resetForTests();
+    RunState::reset();
     fz::Random::seed(run.seed);
     outcome.liveBefore = fz::Ref::liveObjectCount();
     {
@@ -408,9 +402,7 @@ Outcome play(const MonkeyRun& run) {
         fz::Director::getInstance()->end();
         runtime.step();
     }
-    DataManager::resetForTests();
-    Number::destroyInstance();
-    resetGameGlobals();
+    RunState::reset();
     outcome.liveAfter = fz::Ref::liveObjectCount();
     return outcome;
 }

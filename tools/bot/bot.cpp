@@ -24,6 +24,7 @@
 #include "play/play_layer.h"
 #include "save/data_manager.h"
 #include "shell/launch_options.h"
+#include "shell/run_state.h"
 #include "shot_planner.h"
 #include "written_point.h"
 
@@ -39,13 +40,6 @@ constexpr int kPopupSettleFrames = 45;
 constexpr int kPopupRetryFrames = 60;
 // Frames the finger rests between the press and the release of a shot.
 constexpr int kReleaseFrames = 1;
-
-// The shared globals as a fresh program starts with them.
-void resetGameGlobals() {
-    resetGlobalsToStart();
-    launchOptions() = LaunchOptions();
-    clearLevelResult();
-}
 
 fz::Scene* runningScene() { return fz::Director::getInstance()->getRunningScene(); }
 
@@ -77,7 +71,8 @@ fz::Button* findCloseButton(fz::Node* node) {
 
 class Session {
 public:
-    Session(fz::headless::Runtime& runtime, bool record) : runtime_(runtime), record_(record) {}
+    Session(fz::headless::Runtime& runtime, const PlayRequest& request)
+        : runtime_(runtime), record_(request.record), afterFrame_(request.afterFrame) {}
 
     int frames() const { return frames_; }
     const std::string& script() const { return script_; }
@@ -86,6 +81,7 @@ public:
         for (int i = 0; i < count; ++i) {
             runtime_.step();
             ++frames_;
+            if (afterFrame_) afterFrame_();
         }
     }
 
@@ -105,14 +101,15 @@ private:
 
     fz::headless::Runtime& runtime_;
     bool record_;
+    const std::function<void()>& afterFrame_;
     int frames_ = 0;
     std::string script_;
 };
 
+// The game takes an aim, and the bubble in the cannon sits where the
+// planner traces from (a swap or the move up from the waiter has ended).
 bool readyToAim(const PlayLayer* layer) {
-    return layer && layer->state == GAME_AIMING && !layer->isBarMoving && layer->readyBubble &&
-           layer->collisionEffectCount == 0 && layer->swapCount == 0 &&
-           layer->readyBubble->getNumberOfRunningActions() == 0;
+    return layer && layer->acceptsAim() && layer->swapCount == 0 && layer->readyBubble->getNumberOfRunningActions() == 0;
 }
 
 fz::Vec2 worldOf(const fz::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
@@ -128,7 +125,7 @@ public:
             if (resultShown()) return;
             if (fz::Node* popup = popupOverPlay()) {
                 handlePopup(popup);
-            } else if (readyToAim(playLayer)) {
+            } else if (readyToAim(playLayer) && (!request_.holdFire || !request_.holdFire())) {
                 if (request_.beforeShot) request_.beforeShot();
                 shoot(report);
                 continue;
@@ -167,6 +164,7 @@ private:
             if (!readyToAim(playLayer)) return;
             plan = planner_.plan(*layer, false);
         }
+        if (request_.onShot) request_.onShot(plan);
         int shotsBefore = layer->shotCount;
         session_.down(plan.touch);
         session_.move(plan.touch);
@@ -277,8 +275,7 @@ Bot::~Bot() {
 PlayReport Bot::play(const PlayRequest& request) {
     PlayReport report;
     fz::LogSink previousSink = fz::setLogSink([&report](const std::string& line) { report.log.push_back(line); });
-    resetGameGlobals();
-    DataManager::resetForTests();
+    RunState::reset();
     startAfresh(*runtime_, request);
     {
         // The desktop program seeds right before the game's start call; no
@@ -291,7 +288,7 @@ PlayReport Bot::play(const PlayRequest& request) {
         // Nothing is looked at: frames only advance the game.
         fz::Director::getInstance()->setDrawing(false);
 
-        Session session(*runtime_, request.record);
+        Session session(*runtime_, request);
         Player player(request, session);
         player.play(report);
         if (request.record && !report.gaveUp) session.step(kFramesAfterResult);
@@ -301,9 +298,7 @@ PlayReport Bot::play(const PlayRequest& request) {
         fz::Director::getInstance()->end();
         runtime_->step();
     }
-    DataManager::resetForTests();
-    Number::destroyInstance();
-    resetGameGlobals();
+    RunState::reset();
     fz::setLogSink(previousSink);
     return report;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "play/level_result.h"
+#include "policy.h"
 
 namespace fz::headless {
 class Runtime;
@@ -18,10 +19,7 @@ class Runtime;
 
 namespace bot {
 
-enum class Policy { BEST, HUMAN, RANDOM };
-
-bool parsePolicy(const std::string& name, Policy& out);
-const char* policyName(Policy policy);
+struct ShotPlan;
 
 struct PlayRequest {
     std::string levelText;  // the decoded level text
@@ -34,6 +32,12 @@ struct PlayRequest {
     bool record = false;            // keep the touches as an input script
     // Called whenever the bot is about to aim, i.e. after every settled shot.
     std::function<void()> beforeShot;
+    // Called with the plan of each shot right before it is aimed and fired.
+    std::function<void(const ShotPlan&)> onShot;
+    // Called after every frame the bot runs.
+    std::function<void()> afterFrame;
+    // While this says so, the bot waits with its next shot.
+    std::function<bool()> holdFire;
 };
 
 struct PlayReport {

@@ -111,7 +111,7 @@ void ShotPlanner::collectShotChoices(BUBBLE_TYPE ready, BUBBLE_TYPE waiting, boo
                 return f.type == type && f.landing == l;
             });
             if (same == choices_.end()) {
-                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol);
+                ShotOutcome o = board_.predict(type, l.row, l.col, l.hitRow, l.hitCol, kScoreCoarsely);
                 choices_.push_back({angle, option == 1, type, l, end - i, value(o, board_.candiesLeft())});
             } else if (end - i > same->width) {
                 same->angle = angle;
@@ -133,7 +133,12 @@ ShotPlanner::Candidate ShotPlanner::bestAim(BUBBLE_TYPE ready, BUBBLE_TYPE waiti
 void ShotPlanner::predictLanding(ShotPlan& plan) {
     aim::tracePath(board_, startBar_, layer_->bar->convertToNodeSpace(plan.touch), path_);
     plan.aims = !path_.points.empty();
-    if (plan.aims) plan.landing = path_.points.back().point;
+    if (!plan.aims) return;
+    plan.landing = path_.points.back().point;
+    std::vector<fz::Vec2> points;
+    for (const aim::PathPoint& p : path_.points) points.push_back(p.point);
+    plan.expected = board_.predictFlight(layer_->readyBubble->getBType(), points.data(), static_cast<int>(points.size()),
+                                         path_.hitRow, path_.hitCol);
 }
 
 ShotPlan ShotPlanner::plan(const PlayLayer& layer, bool allowSwap) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board_model.h"
-#include "bot.h"
+#include "policy.h"
 #include "fz/types.h"
 #include "play/aim_path.h"
 
@@ -23,6 +23,8 @@ struct ShotPlan {
     // bubble that will be in the cannon); the game's own path must agree.
     bool aims = false;
     fz::Vec2 landing;
+    // What the bubble in the cannon does there, by the game's full rules.
+    ShotOutcome expected;
 };
 
 // The policy's own draws: a small generator of our own, so that a seed
@@ -73,6 +75,9 @@ private:
         double score;
     };
 
+    // Shots are scored on a coarse settling (board::ShotOnBoard::coarse):
+    // the shipped pack's proofs and ratings were made that way.
+    static constexpr bool kScoreCoarsely = true;
     // Freeing the last candy outweighs everything else.
     static constexpr double kWin = 1e6;
 

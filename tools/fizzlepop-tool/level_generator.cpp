@@ -11,17 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "board/board_facts.h"
 #include "board_holding.h"
 #include "fz/random.h"
 
 namespace {
 
-constexpr int kCols = 11;
-constexpr int kMaxRows = 100;
+using board::kCols;
+constexpr int kMaxRows = board::kRows;
 
 // Cell codes of the level text.
-constexpr int kTransparent = 22, kRubber = 23, kStone1 = 24, kLightning = 25, kLeaf = 26, kSuper = 27,
-              kBomb = 28, kFire = 29, kColourful = 30, kStone2 = 31, kStone3 = 32;
+constexpr int kTransparent = board::codeOfKind(BUBBLE_TRANSPARENT), kRubber = board::codeOfKind(BUBBLE_RUBBER),
+              kStone1 = board::codeOfKind(BUBBLE_STONE_1), kLightning = board::codeOfKind(BUBBLE_LIGHTING),
+              kLeaf = board::codeOfKind(BUBBLE_LEAF), kSuper = board::codeOfKind(BUBBLE_SUPER),
+              kBomb = board::codeOfKind(BUBBLE_BOMB), kFire = board::codeOfKind(BUBBLE_FIRE),
+              kColourful = board::codeOfKind(BUBBLE_COLORFUL), kStone2 = board::codeOfKind(BUBBLE_STONE_2),
+              kStone3 = board::codeOfKind(BUBBLE_STONE_3);
 
 enum class Element { Bomb, Lightning, Fire, Super, Colourful, Transparent, Rubber, Leaf, Stones, Poison, CrackedStones };
 const Element kAllElements[] = {Element::Bomb,   Element::Lightning, Element::Fire,   Element::Super,
@@ -55,15 +60,10 @@ struct Board {
     bool filled(int r, int c) const { return inside(r, c) && code[r][c] != 0; }
 };
 
-// The neighbours in the order the game lists them: left, right, upper-left,
-// lower-right, upper-right, lower-left (odd rows sit half a cell right).
+// The neighbours on the proposal's rows, in the order the game lists them.
 std::vector<Cell> around(const Board& b, int r, int c) {
     std::vector<Cell> cells;
-    int dl = (r % 2 == 0) ? -1 : 0;  // column offset of the left one above and below
-    const Cell candidates[] = {{r, c - 1},      {r, c + 1},      {r - 1, c + dl},
-                               {r + 1, c + dl + 1}, {r - 1, c + dl + 1}, {r + 1, c + dl}};
-    for (const Cell& n : candidates)
-        if (b.inside(n.row, n.col)) cells.push_back(n);
+    for (const board::Cell& n : board::neighboursOf(r, c, b.rows)) cells.push_back({n.row, n.col});
     return cells;
 }
 
@@ -76,9 +76,9 @@ Cell downRight(int r, int c) { return {r + 1, c + ((r % 2 == 0) ? 0 : 1)}; }
 double cellX(int r, int c) { return c + ((r % 2) ? 0.5 : 0.0); }
 double cellY(int r) { return r * 0.866; }
 
-bool isStone(int code) { return code == kStone1 || code == kStone2 || code == kStone3; }
-bool isPlainColour(int code) { return code >= 1 && code <= 7; }
-bool isCandy(int code) { return code >= 8 && code <= 14; }
+bool isStone(int code) { return code >= board::kCodeFirstKind && board::isStone(code - board::kCodeKindOffset); }
+bool isPlainColour(int code) { return board::isColour(code); }
+bool isCandy(int code) { return code >= board::kCodeFirstCandy && code < board::kCodeFirstPoison; }
 
 // ---- the plan ----
 

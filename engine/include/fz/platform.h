@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "fz/renderer.h"
 #include "fz/types.h"
 
 namespace fz {
+
+// Only referred to here; the backends that draw include fz/renderer.h.
+class Renderer;
 
 // A texture as the backend made it: pixel size plus the backend's handle.
 struct BackendTexture {

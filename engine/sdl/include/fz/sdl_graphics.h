@@ -17,6 +17,7 @@
 #include <SDL_render.h>
 
 #include "fz/platform.h"
+#include "fz/renderer.h"
 #include "fz/types.h"
 
 struct SDL_Window;
