@@ -167,6 +167,7 @@ void SdlGraphics::noteRenderer(const std::string& why) {
 }
 
 void SdlGraphics::shutdown() {
+    turnedCopies_.forget(nullptr);
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
     fadeScratchWidth_ = fadeScratchHeight_ = 0;
@@ -285,8 +286,8 @@ bool isOpaque(SDL_Surface* surface, SDL_Surface* argb) {
 
 // The software renderer copies upright quads pixel for pixel from copies
 // scaled beforehand with filtering, and its triangles sample the nearest
-// texel; turned copies sample as the triangles do, at a fraction of their
-// cost. Other renderers filter as they draw.
+// texel; turned copies are turned filtered (see drawTurned). Other
+// renderers filter as they draw.
 SDL_ScaleMode SdlGraphics::scaleMode() const { return softwareRenderer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
 // The work of making a texture that needs no renderer, so it may run on
@@ -330,6 +331,9 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
+    if (record.texture) turnedCopies_.forget(record.texture);
+    if (record.atDensity.texture) turnedCopies_.forget(record.atDensity.texture);
+    for (const PieceCopy& piece : record.pieces) turnedCopies_.forget(piece.copy.texture);
     if (record.source) SDL_FreeSurface(record.source);
     if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
     if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
@@ -819,6 +823,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
+    if (plan.turned && drawTurned(plan)) return;
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
@@ -837,6 +842,30 @@ void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
     if (!tinted) return;
     SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(plan.texture, 255);
+}
+
+// A turned copy drawn upright from one turned smoothly here (see
+// TurnedCopies). False when the plan's pixels are not at hand.
+bool SdlGraphics::drawTurned(const CopyPlan& plan) {
+    if (!softwareRenderer_) return false;
+    const float centreX = plan.turnedTarget.x + plan.turnedTarget.w / 2, centreY = plan.turnedTarget.y + plan.turnedTarget.h / 2;
+    SDL_Rect source, target;
+    SDL_Texture* copy = turnedCopies_.turned(renderer_, plan.texture, plan.pixels, plan.source, plan.angle, centreX,
+                                             centreY, source, target);
+    if (!copy) return false;
+    const Color4B& color = plan.color;
+    const bool tinted = !(color == Color4B::WHITE);
+    if (tinted) {
+        SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(copy, color.a);
+    }
+    SDL_RenderCopy(renderer_, copy, &source, &target);
+    if (tinted) {
+        SDL_RenderFlush(renderer_);  // drawn with this tint before the copy is drawn with another
+        SDL_SetTextureColorMod(copy, 255, 255, 255);
+        SDL_SetTextureAlphaMod(copy, 255);
+    }
+    return true;
 }
 
 // SDL blends a picture's own alpha many times faster than it modulates
@@ -896,7 +925,10 @@ const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
     int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
     ScaledCopy copy = stretched(record, nullptr, width, height, !record.opaque);
     if (!copy.texture) return nullptr;
-    if (record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
+    if (record.atDensity.texture) {
+        turnedCopies_.forget(record.atDensity.texture);
+        SDL_DestroyTexture(record.atDensity.texture);
+    }
     if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
     record.atDensity = copy;
     record.densityFactor = pixelsPerPoint_;
@@ -923,6 +955,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, con
     ScaledCopy copy = stretched(record, &piece, width, height, true);
     if (!copy.texture) return nullptr;
     if (record.pieces.size() >= kPiecesKept) {
+        turnedCopies_.forget(record.pieces.front().copy.texture);
         SDL_DestroyTexture(record.pieces.front().copy.texture);
         if (record.pieces.front().copy.pixels) SDL_FreeSurface(record.pieces.front().copy.pixels);
         record.pieces.erase(record.pieces.begin());

@@ -18,6 +18,7 @@
 
 #include "fz/platform.h"
 #include "fz/renderer.h"
+#include "fz/smooth_turn.h"
 #include "fz/types.h"
 
 struct SDL_Window;
@@ -125,6 +126,7 @@ private:
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
     void drawCopy(const CopyPlan& plan, const TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
+    bool drawTurned(const CopyPlan& plan);
     bool canKeepPicture() const;
     void drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
                       std::vector<SDL_Rect>* updated);
@@ -148,6 +150,7 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
     std::vector<float> positions_;
+    TurnedCopies turnedCopies_;
     SDL_Texture* fadeScratch_ = nullptr;
     int fadeScratchWidth_ = 0, fadeScratchHeight_ = 0;
     std::string screenshotPath_;

@@ -1,0 +1,206 @@
+#include "fz/smooth_turn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fz::sdl {
+
+namespace {
+
+constexpr std::size_t kCopiesKept = 32;
+constexpr std::uint64_t kChannels = 0x00FF00FF00FF00FFull;
+
+// ARGB as four 16-bit lanes, premultiplied by its alpha: sums of four such
+// words weighted to 256 in all stay inside their lanes.
+std::uint64_t premultipliedLanes(Uint32 argb) {
+    const std::uint64_t a = argb >> 24;
+    if (a == 0) return 0;
+    auto times = [a](Uint32 channel) -> std::uint64_t { return (channel * a + 127) / 255; };
+    return a << 48 | times((argb >> 16) & 0xFF) << 32 | times((argb >> 8) & 0xFF) << 16 | times(argb & 0xFF);
+}
+
+// Back to straight alpha, as SDL's blending takes it.
+Uint32 straightArgb(std::uint64_t lanes) {
+    const Uint32 a = static_cast<Uint32>(lanes >> 48);
+    Uint32 r = static_cast<Uint32>(lanes >> 32) & 0xFF, g = static_cast<Uint32>(lanes >> 16) & 0xFF,
+           b = static_cast<Uint32>(lanes) & 0xFF;
+    if (a == 0) return 0;
+    if (a != 255) {
+        auto undo = [a](Uint32 channel) { return std::min<Uint32>(255, (channel * 255 + a / 2) / a); };
+        r = undo(r), g = undo(g), b = undo(b);
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// The size of the upright box around a w x h piece turned by `degrees`,
+// with room for the centre's place within its pixel.
+void turnedBox(int w, int h, double degrees, int& width, int& height) {
+    const double radians = degrees * M_PI / 180.0, c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
+    width = static_cast<int>(std::ceil(w * c + h * s)) + 3;
+    height = static_cast<int>(std::ceil(w * s + h * c)) + 3;
+}
+
+// The x (whole pixels from `first`) for which `at + x * step` lies in
+// [low, high), narrowed into [first, last].
+void narrow(double at, double step, double low, double high, int& first, int& last) {
+    if (std::fabs(step) < 1e-9) {
+        if (at < low || at >= high) first = last + 1;
+        return;
+    }
+    double from = (low - at) / step, to = (high - at) / step;
+    if (from > to) std::swap(from, to);
+    first = std::max(first, static_cast<int>(std::ceil(from)) - 1);
+    last = std::min(last, static_cast<int>(std::floor(to)) + 1);
+}
+
+}  // namespace
+
+bool TurnedCopies::takePiece(const SDL_Texture* from, const SDL_Surface* pixels, const SDL_Rect& piece) {
+    if (pieceFrom_ == from && SDL_RectEquals(&piece_, &piece) && !texels_.empty()) return true;
+    if (!pixels || pixels->format->format != SDL_PIXELFORMAT_ARGB8888 || piece.x < 0 || piece.y < 0 ||
+        piece.w <= 0 || piece.h <= 0 || piece.x + piece.w > pixels->w || piece.y + piece.h > pixels->h)
+        return false;
+    stride_ = piece.w + 2;
+    int left = piece.w + 1, top = piece.h + 1, right = 0, bottom = 0;
+    texels_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(piece.h + 2), 0);
+    for (int y = 0; y < piece.h; ++y) {
+        auto row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
+                                                   static_cast<std::ptrdiff_t>(piece.y + y) * pixels->pitch) +
+                   piece.x;
+        std::uint64_t* out = &texels_[static_cast<std::size_t>(y + 1) * stride_ + 1];
+        for (int x = 0; x < piece.w; ++x) {
+            out[x] = premultipliedLanes(row[x]);
+            if (out[x] == 0) continue;
+            left = std::min(left, x + 1), right = std::max(right, x + 1);
+            top = std::min(top, y + 1), bottom = std::max(bottom, y + 1);
+        }
+    }
+    shown_ = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    pieceFrom_ = from;
+    piece_ = piece;
+    return true;
+}
+
+// Each pixel of the box whose centre falls inside the turned piece (the
+// pixels a nearest-texel turn would cover, so what a frame repaints still
+// holds all of it) blends the four texels around where it comes from.
+bool TurnedCopies::draw(Copy& copy, double degrees) {
+    void* locked = nullptr;
+    int pitch = 0;
+    const SDL_Rect area{0, 0, copy.width, copy.height};
+    if (SDL_LockTexture(copy.texture, &area, &locked, &pitch) != 0) return false;
+    const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
+    const double centreX = copy.width / 2.0 + copy.offsetX / 8.0, centreY = copy.height / 2.0 + copy.offsetY / 8.0;
+    const int w = piece_.w, h = piece_.h;
+    constexpr double kOne = 65536.0;
+    // Inside: half a texel either side of the first and last texel centres,
+    // counted in the framed texels (one to the left and above).
+    const std::int32_t lowest = 32768, rightmost = static_cast<std::int32_t>((w + 0.5) * kOne),
+                       bottommost = static_cast<std::int32_t>((h + 0.5) * kOne);
+    const std::int32_t stepU = static_cast<std::int32_t>(std::lround(c * kOne)),
+                       stepV = static_cast<std::int32_t>(std::lround(-s * kOne));
+    // Samples wholly among transparent texels are transparent: only the
+    // span of each row that reaches the shown texels is worked out.
+    const double lowU = std::max(0.5, shown_.x - 1.0), highU = std::min(w + 0.5, shown_.x + shown_.w + 0.0);
+    const double lowV = std::max(0.5, shown_.y - 1.0), highV = std::min(h + 0.5, shown_.y + shown_.h + 0.0);
+    const std::uint64_t* texels = texels_.data();
+    const std::ptrdiff_t stride = stride_;
+    for (int y = 0; y < copy.height; ++y) {
+        auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch);
+        const double dx = 0.5 - centreX, dy = y + 0.5 - centreY;
+        const double atU = dx * c + dy * s + w / 2.0 + 0.5, atV = -dx * s + dy * c + h / 2.0 + 0.5;
+        int first = 0, last = copy.width - 1;
+        narrow(atU, c, lowU, highU, first, last);
+        narrow(atV, -s, lowV, highV, first, last);
+        if (first > last) {
+            std::fill(row, row + copy.width, 0u);
+            continue;
+        }
+        std::fill(row, row + first, 0u);
+        std::fill(row + last + 1, row + copy.width, 0u);
+        std::int32_t u = static_cast<std::int32_t>(std::lround((atU + first * c) * kOne));
+        std::int32_t v = static_cast<std::int32_t>(std::lround((atV - first * s) * kOne));
+        for (int x = first; x <= last; ++x, u += stepU, v += stepV) {
+            if (u < lowest || v < lowest || u >= rightmost || v >= bottommost) {
+                row[x] = 0;
+                continue;
+            }
+            const std::uint64_t fx = static_cast<std::uint32_t>(u >> 8) & 0xFF, fy = static_cast<std::uint32_t>(v >> 8) & 0xFF;
+            const std::uint64_t* at = texels + (v >> 16) * stride + (u >> 16);
+            const std::uint64_t both = fx * fy >> 8;
+            const std::uint64_t sum = at[0] * (256 - fx - fy + both) + at[1] * (fx - both) + at[stride] * (fy - both) +
+                                      at[stride + 1] * both + 0x0080008000800080ull;
+            row[x] = straightArgb(sum >> 8 & kChannels);
+        }
+    }
+    SDL_UnlockTexture(copy.texture);
+    return true;
+}
+
+SDL_Texture* TurnedCopies::turned(SDL_Renderer* renderer, const SDL_Texture* from, const SDL_Surface* pixels,
+                                  const SDL_Rect& piece, double degrees, float centreX, float centreY,
+                                  SDL_Rect& source, SDL_Rect& target) {
+    if (renderer != renderer_) forget(nullptr);
+    renderer_ = renderer;
+    const int quarterDegrees = static_cast<int>(std::lround(degrees * 4.0));
+    const double angle = quarterDegrees / 4.0;
+    int width = 0, height = 0;
+    turnedBox(piece.w, piece.h, angle, width, height);
+    // The box on whole pixels; the centre's place within its pixel to an eighth.
+    auto place = [](float centre, int size, int& at, int& eighths) {
+        const double corner = centre - size / 2.0;
+        at = static_cast<int>(std::floor(corner));
+        eighths = static_cast<int>(std::lround((corner - at) * 8.0));
+        if (eighths == 8) ++at, eighths = 0;
+    };
+    int offsetX = 0, offsetY = 0;
+    place(centreX, width, target.x, offsetX);
+    place(centreY, height, target.y, offsetY);
+    target.w = width, target.h = height;
+    source = SDL_Rect{0, 0, width, height};
+
+    auto same = [&](const Copy& copy) {
+        return copy.from == from && SDL_RectEquals(&copy.piece, &piece) && copy.quarterDegrees == quarterDegrees &&
+               copy.offsetX == offsetX && copy.offsetY == offsetY;
+    };
+    auto kept = std::find_if(copies_.begin(), copies_.end(), same);
+    if (kept != copies_.end()) {
+        std::rotate(kept, kept + 1, copies_.end());
+        return copies_.back().texture;
+    }
+    if (!takePiece(from, pixels, piece)) return nullptr;
+    Copy copy;
+    if (copies_.size() >= kCopiesKept) {
+        copy = copies_.front();  // its picture is taken over when large enough
+        copies_.erase(copies_.begin());
+    }
+    if (copy.capacityWidth < width || copy.capacityHeight < height) {
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
+        copy.capacityWidth = std::max(width, copy.capacityWidth), copy.capacityHeight = std::max(height, copy.capacityHeight);
+        copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         copy.capacityWidth, copy.capacityHeight);
+        if (!copy.texture) return nullptr;
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+    }
+    copy.from = from, copy.piece = piece, copy.quarterDegrees = quarterDegrees;
+    copy.offsetX = offsetX, copy.offsetY = offsetY, copy.width = width, copy.height = height;
+    if (!draw(copy, angle)) {
+        SDL_DestroyTexture(copy.texture);
+        return nullptr;
+    }
+    copies_.push_back(copy);
+    return copy.texture;
+}
+
+void TurnedCopies::forget(const SDL_Texture* from) {
+    auto madeFrom = [from](const Copy& copy) { return !from || copy.from == from; };
+    for (const Copy& copy : copies_)
+        if (madeFrom(copy) && renderer_) SDL_DestroyTexture(copy.texture);
+    copies_.erase(std::remove_if(copies_.begin(), copies_.end(), madeFrom), copies_.end());
+    if (!from || pieceFrom_ == from) {
+        pieceFrom_ = nullptr;
+        texels_.clear();
+    }
+}
+
+}  // namespace fz::sdl
