@@ -76,7 +76,8 @@ bool HeadlessGraphics::createTexture(const std::vector<unsigned char>& bytes, Ba
 }
 
 // Roughly a proportional font's average advance and line height.
-bool HeadlessGraphics::createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) {
+bool HeadlessGraphics::createTextTexture(const std::string& text, const TextStyle& style,
+                                         const DisplayLayout& /*layout*/, BackendTexture& out) {
     std::size_t longest = 0, lines = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -96,7 +97,8 @@ void HeadlessGraphics::destroyTexture(BackendTexture& texture) {
     texture = BackendTexture();
 }
 
-void HeadlessGraphics::present(const Renderer& renderer, const Color4B& /*clearColor*/) {
+void HeadlessGraphics::present(const Renderer& renderer, const DisplayLayout& /*layout*/,
+                               const Color4B& /*clearColor*/) {
     ++framesPresented_;
     lastQuadCount_ = renderer.quadCount();
 }

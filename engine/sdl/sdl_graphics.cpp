@@ -15,11 +15,9 @@
 #include <unistd.h>
 #endif
 
-#include "fz/director.h"
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
-#include "fz/view.h"
 
 namespace fz::sdl {
 
@@ -202,19 +200,18 @@ void SdlGraphics::requestScreenshot(const std::string& path) {
 
 // The part of the output the scene is drawn in: all of it, or the middle
 // between side bars on a screen too short for the design height.
-SDL_Rect SdlGraphics::designArea(const Size& output) const {
+SDL_Rect SdlGraphics::designArea(const DisplayLayout& layout, const Size& output) {
     SDL_Rect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
-    DisplayView* view = Director::getInstance()->getDisplayView();
-    if (!view || view->getFrameSize().width <= 0.0f) return whole;
-    Rect area = view->getViewport();
-    float k = output.width / view->getFrameSize().width;
+    if (layout.frameSize.width <= 0.0f) return whole;
+    const Rect& area = layout.viewport;
+    float k = output.width / layout.frameSize.width;
     return SDL_Rect{static_cast<int>(std::lround(area.origin.x * k)), static_cast<int>(std::lround(area.origin.y * k)),
                     static_cast<int>(std::lround(area.size.width * k)), static_cast<int>(std::lround(area.size.height * k))};
 }
 
-float SdlGraphics::pixelsPerPoint() const {
-    float designWidth = Director::getInstance()->getVisibleSize().width;
-    float areaWidth = static_cast<float>(designArea(outputSize()).w);
+float SdlGraphics::pixelsPerPoint(const DisplayLayout& layout, const Size& output) {
+    float designWidth = layout.visibleSize.width;
+    float areaWidth = static_cast<float>(designArea(layout, output).w);
     if (designWidth <= 0.0f || areaWidth <= 0.0f) return 1.0f;
     return areaWidth / designWidth;
 }
@@ -358,9 +355,10 @@ TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
     return font;
 }
 
-bool SdlGraphics::createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) {
+bool SdlGraphics::createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                                    BackendTexture& out) {
     if (!renderer_) return false;
-    float scale = pixelsPerPoint();
+    float scale = pixelsPerPoint(layout, outputSize());
     TTF_Font* font = fontFor(style.fontFile, toPixels(style.fontSize, scale));
     if (!font) return false;
 
@@ -406,11 +404,12 @@ void SdlGraphics::destroyTexture(BackendTexture& texture) {
 // the last frame: only there can a frame repaint just what changed.
 bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
 
-void SdlGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
+void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) {
     if (!renderer_) return;
     Size output = outputSize();
-    designArea_ = designArea(output);
-    pixelsPerPoint_ = pixelsPerPoint();
+    visibleSize_ = layout.visibleSize;
+    designArea_ = designArea(layout, output);
+    pixelsPerPoint_ = pixelsPerPoint(layout, output);
     placeVertices(renderer);
     ++framesPresented_;
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
@@ -467,7 +466,7 @@ void SdlGraphics::drawSideBars(const Renderer& renderer, const Size& output, con
 
 // The batch of the first quad covering the visible area, and its index.
 const Renderer::Batch* SdlGraphics::backdropOf(const Renderer& renderer, std::size_t& quad) const {
-    const Size visible = Director::getInstance()->getVisibleSize();
+    const Size& visible = visibleSize_;
     const Rect view(0, 0, visible.width, visible.height);
     std::size_t first = 0;
     for (const Renderer::Batch& batch : renderer.batches()) {
@@ -499,7 +498,7 @@ bool SdlGraphics::drawBar(const Renderer& renderer, const Renderer::Batch& batch
     if (!record || !record->texture || !(bottomLeft.x < topRight.x) || !(topRight.y < bottomLeft.y)) return false;
     // The strip of the picture inside the visible edge, over the visible height.
     const Rect& hull = renderer.quads()[quad].hull;
-    const Size visible = Director::getInstance()->getVisibleSize();
+    const Size& visible = visibleSize_;
     auto uAt = [&](float x) { return bottomLeft.x + (x - hull.getMinX()) / hull.size.width * (topRight.x - bottomLeft.x); };
     auto vAt = [&](float y) { return topRight.y + (hull.getMaxY() - y) / hull.size.height * (bottomLeft.y - topRight.y); };
     const int edge = static_cast<int>(std::lround(uAt(left ? 0.0f : visible.width) * record->width));

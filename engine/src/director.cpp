@@ -77,6 +77,16 @@ Size Director::getVisibleSize() const {
     return visible.width > 0 && visible.height > 0 ? visible : kDefaultVisibleSize;
 }
 
+DisplayLayout Director::getDisplayLayout() const {
+    DisplayLayout layout;
+    if (view_) {
+        layout.frameSize = view_->getFrameSize();
+        layout.viewport = view_->getViewport();
+    }
+    layout.visibleSize = getVisibleSize();
+    return layout;
+}
+
 Vec2 Director::getVisibleOrigin() const { return Vec2(); }
 
 void Director::setAnimationInterval(double seconds) {
@@ -128,7 +138,8 @@ void Director::drawScene() {
     renderer_->beginFrame(Rect(0, 0, visible.width, visible.height));
     if (runningScene_) runningScene_->visit(*renderer_, Transform::identity(), 255);
     renderer_->endFrame();
-    if (GraphicsBackend* graphics = Platform::get().graphics) graphics->present(*renderer_, Color4B::BLACK);
+    if (GraphicsBackend* graphics = Platform::get().graphics) 
+        graphics->present(*renderer_, getDisplayLayout(), Color4B::BLACK);
     ++framesDrawn_;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fz/director.h"
 #include "fz/file_utils.h"
 #include "fz/log.h"
 #include "fz/renderer.h"
@@ -84,7 +85,7 @@ void Label::refreshTexture() {
         return;
     }
     BackendTexture made;
-    if (graphics->createTextTexture(text_, style_, made)) {
+    if (graphics->createTextTexture(text_, style_, Director::getInstance()->getDisplayLayout(), made)) {
         texture_ = Texture2D::create(made, std::string());
         if (texture_) texture_->retain();
         setContentSize(Size(static_cast<float>(made.width), static_cast<float>(made.height)));

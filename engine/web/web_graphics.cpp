@@ -8,11 +8,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "fz/director.h"
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
-#include "fz/view.h"
 #include "web_text.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -143,20 +141,19 @@ bool WebGraphics::fitCanvas() {
 
 // The part of the canvas the scene is drawn in: all of it, or the middle
 // between side bars on a screen too short or too wide for the design.
-WebGraphics::DesignArea WebGraphics::designArea() const {
+WebGraphics::DesignArea WebGraphics::designArea(const DisplayLayout& layout) const {
     DesignArea whole{0, 0, canvasWidth_, canvasHeight_};
-    DisplayView* view = Director::getInstance()->getDisplayView();
-    if (!view || view->getFrameSize().width <= 0.0f) return whole;
-    Rect area = view->getViewport();
-    float k = static_cast<float>(canvasWidth_) / view->getFrameSize().width;
+    if (layout.frameSize.width <= 0.0f) return whole;
+    const Rect& area = layout.viewport;
+    float k = static_cast<float>(canvasWidth_) / layout.frameSize.width;
     return DesignArea{static_cast<int>(std::lround(area.origin.x * k)), static_cast<int>(std::lround(area.origin.y * k)),
                       static_cast<int>(std::lround(area.size.width * k)),
                       static_cast<int>(std::lround(area.size.height * k))};
 }
 
-float WebGraphics::pixelsPerPoint() const {
-    float designWidth = Director::getInstance()->getVisibleSize().width;
-    int areaWidth = designArea().width;
+float WebGraphics::pixelsPerPoint(const DisplayLayout& layout) const {
+    float designWidth = layout.visibleSize.width;
+    int areaWidth = designArea(layout).width;
     if (designWidth <= 0.0f || areaWidth <= 0) return 1.0f;
     return static_cast<float>(areaWidth) / designWidth;
 }
@@ -197,11 +194,12 @@ FontFace* WebGraphics::fontFor(const std::string& path) {
     return (fonts_[path] = std::move(face)).get();
 }
 
-bool WebGraphics::createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) {
+bool WebGraphics::createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                                    BackendTexture& out) {
     if (!context_) return false;
     FontFace* face = fontFor(style.fontFile);
     if (!face) return false;
-    float scale = pixelsPerPoint();
+    float scale = pixelsPerPoint(layout);
     TextPicture picture = renderText(*face, text, style, scale);
     auto* texture = new WebTexture{makeGlTexture(picture.rgba.data(), picture.width, picture.height), false};
     // Sizes are in design points: a label's size must not depend on the
@@ -221,17 +219,17 @@ void WebGraphics::destroyTexture(BackendTexture& texture) {
     delete record;
 }
 
-void WebGraphics::present(const Renderer& renderer, const Color4B& clearColor) {
+void WebGraphics::present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) {
     if (!context_) return;
     ++framesPresented_;
     glViewport(0, 0, canvasWidth_, canvasHeight_);
     glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);  // the whole canvas, side bars included
-    DesignArea area = designArea();
+    DesignArea area = designArea(layout);
     if (area.width <= 0 || area.height <= 0) return;
     // GL counts rows from the bottom; design points start bottom left too.
     glViewport(area.x, canvasHeight_ - area.y - area.height, area.width, area.height);
-    float ppp = pixelsPerPoint();
+    float ppp = pixelsPerPoint(layout);
     glUniform2f(scaleUniform_, 2.0f * ppp / static_cast<float>(area.width), 2.0f * ppp / static_cast<float>(area.height));
     glActiveTexture(GL_TEXTURE0);
     // One upload for the whole frame: every call into WebGL costs a trip

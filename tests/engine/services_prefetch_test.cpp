@@ -22,9 +22,10 @@ public:
         ++madeAtOnce;
         return createDecodedTexture(decodePicture(bytes), out);
     }
-    bool createTextTexture(const std::string&, const fz::TextStyle&, fz::BackendTexture&) override { return false; }
+    bool createTextTexture(const std::string&, const fz::TextStyle&, const fz::DisplayLayout&,
+                           fz::BackendTexture&) override { return false; }
     void destroyTexture(fz::BackendTexture& texture) override { texture.handle = nullptr; }
-    void present(const fz::Renderer&, const fz::Color4B&) override {}
+    void present(const fz::Renderer&, const fz::DisplayLayout&, const fz::Color4B&) override {}
 
     bool canDecodeAhead() const override { return true; }
     void* decodePicture(const std::vector<unsigned char>& bytes) override {

@@ -90,11 +90,11 @@ TEST(HeadlessText, EstimatesFromCodePointsAndLines) {
     fz::TextStyle style;
     style.fontSize = 20;
     fz::BackendTexture out;
-    ASSERT_TRUE(graphics.createTextTexture("ab\ncd\xc3\xa9", style, out));  // "é" is one code point
+    ASSERT_TRUE(graphics.createTextTexture("ab\ncd\xc3\xa9", style, fz::DisplayLayout(), out));  // "é" is one code point
     EXPECT_EQ(out.width, 33);
     EXPECT_EQ(out.height, 50);
     style.dimensions = fz::Size(200, 80);
-    ASSERT_TRUE(graphics.createTextTexture("ab", style, out));
+    ASSERT_TRUE(graphics.createTextTexture("ab", style, fz::DisplayLayout(), out));
     EXPECT_EQ(out.width, 200);
     EXPECT_EQ(out.height, 80);
     EXPECT_EQ(graphics.liveTextures(), 2u);

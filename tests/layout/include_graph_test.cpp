@@ -115,15 +115,12 @@ TEST(IncludeGraph, NoUnitsIncludeEachOtherInARing) {
 TEST(IncludeGraph, TheDrawingBackendsReachNoDirector) {
     const Graph graph = includeGraph();
     // The hosts (sdl_host, web_host, the headless runtime) run the
-    // director's frame loop; the backends that draw are given what they
-    // draw. present() of the SDL and the web backend still reads the design
-    // area and density from the director: the arrows left to remove.
+    // director's frame loop; the backends that draw are handed the layout
+    // they draw with and reach no director themselves.
     const std::set<std::string> drawing = {"engine/sdl/sdl_graphics", "engine/sdl/include/fz/sdl_graphics",
                                            "engine/headless/headless_graphics", "engine/web/web_graphics"};
-    const std::set<std::string> known = {"engine/sdl/sdl_graphics", "engine/web/web_graphics"};
     for (const std::string& unit : drawing) {
         ASSERT_TRUE(graph.count(unit)) << unit << " is not among the sources";
-        const bool reaches = graph.at(unit).count("engine/include/fz/director") != 0;
-        EXPECT_EQ(reaches, known.count(unit) != 0) << unit;
+        EXPECT_EQ(graph.at(unit).count("engine/include/fz/director"), 0u) << unit << " includes the director";
     }
 }

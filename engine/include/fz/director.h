@@ -12,6 +12,7 @@ namespace fz {
 
 class ActionManager;
 class DisplayView;
+struct DisplayLayout;
 class EventDispatcher;
 class Renderer;
 class Scheduler;
@@ -27,6 +28,9 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const { return getVisibleSize(); }
+    // What the backend draws with: the display view's frame and viewport
+    // (empty with no view: the whole output) and the visible size.
+    DisplayLayout getDisplayLayout() const;
 
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return animationInterval_; }

@@ -33,6 +33,17 @@ struct TextStyle {
     Size dimensions;  // zero: as large as the text
 };
 
+// Where the core lays the scene on the screen, handed to the backend with
+// what it draws: the frame in pixels, the design area's rectangle in that
+// frame (pixels from the top left; side bars lie beyond it) and the design
+// points shown there. A backend whose output has other pixels than the
+// frame (a high-density window) scales these to its own.
+struct DisplayLayout {
+    Size frameSize;
+    Rect viewport;
+    Size visibleSize;
+};
+
 class GraphicsBackend {
 public:
     virtual ~GraphicsBackend() = default;
@@ -46,11 +57,14 @@ public:
     virtual void* decodePicture(const std::vector<unsigned char>& /*bytes*/) { return nullptr; }
     virtual bool createDecodedTexture(void* /*decoded*/, BackendTexture& /*out*/) { return false; }
     virtual void dropDecodedPicture(void* /*decoded*/) {}
-    // Renders a text into a texture, sized in design points.
-    virtual bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) = 0;
+    // Renders a text into a texture, sized in design points and rasterised
+    // at the density `layout` gives the design area.
+    virtual bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                                   BackendTexture& out) = 0;
     virtual void destroyTexture(BackendTexture& texture) = 0;
-    // Draws one frame from the renderer's batches.
-    virtual void present(const Renderer& renderer, const Color4B& clearColor) = 0;
+    // Draws one frame from the renderer's batches into the design area that
+    // `layout` places on the screen.
+    virtual void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) = 0;
 };
 
 class AudioBackend {

@@ -15,9 +15,10 @@ class HeadlessGraphics : public GraphicsBackend {
 public:
     bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) override;
     // Estimates the size a text would have; no pixels are made.
-    bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) override;
+    bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                           BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
-    void present(const Renderer& renderer, const Color4B& clearColor) override;
+    void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) override;
 
     std::size_t framesPresented() const { return framesPresented_; }
     std::size_t lastQuadCount() const { return lastQuadCount_; }

@@ -57,9 +57,10 @@ public:
     void* decodePicture(const std::vector<unsigned char>& bytes) override;
     bool createDecodedTexture(void* decoded, BackendTexture& out) override;
     void dropDecodedPicture(void* decoded) override;
-    bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) override;
+    bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                           BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
-    void present(const Renderer& renderer, const Color4B& clearColor) override;
+    void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) override;
 
     // The renderer chosen at the window's opening, as SDL names it.
     const std::string& rendererName() const { return rendererName_; }
@@ -100,8 +101,8 @@ private:
     bool createSoftwareRenderer(const std::string& why);
     void noteRenderer(const std::string& why);
     // Window pixels per design point: text is rasterised at this density.
-    float pixelsPerPoint() const;
-    SDL_Rect designArea(const Size& output) const;
+    static float pixelsPerPoint(const DisplayLayout& layout, const Size& output);
+    static SDL_Rect designArea(const DisplayLayout& layout, const Size& output);
     TTF_Font* fontFor(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
@@ -141,6 +142,7 @@ private:
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
+    Size visibleSize_;                 // of the frame being drawn, in design points
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
     std::size_t partialFrames_ = 0;

@@ -32,16 +32,17 @@ public:
     std::size_t framesPresented() const { return framesPresented_; }
 
     bool createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) override;
-    bool createTextTexture(const std::string& text, const TextStyle& style, BackendTexture& out) override;
+    bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
+                           BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
-    void present(const Renderer& renderer, const Color4B& clearColor) override;
+    void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) override;
 
 private:
     struct DesignArea {
         int x = 0, y = 0, width = 0, height = 0;  // canvas pixels, from the top left
     };
-    DesignArea designArea() const;
-    float pixelsPerPoint() const;
+    DesignArea designArea(const DisplayLayout& layout) const;
+    float pixelsPerPoint(const DisplayLayout& layout) const;
     unsigned makeGlTexture(const unsigned char* rgba, int width, int height);
     void drawBatch(const Renderer::Batch& batch, std::size_t firstVertex);
     FontFace* fontFor(const std::string& path);
