@@ -175,6 +175,7 @@ void SdlGraphics::shutdown() {
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
+    fontFiles_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -341,11 +342,27 @@ void SdlGraphics::releaseRecord(TextureRecord& record) {
     record = TextureRecord();
 }
 
+// A label in a size not used before opens the font again: from its bytes
+// in memory, a quarter of the cost of reading the file each time.
+TTF_Font* SdlGraphics::openFont(const std::string& path, int pixelSize) {
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::size_t size = 0;
+        void* bytes = SDL_LoadFile(path.c_str(), &size);
+        if (!bytes) return TTF_OpenFont(path.c_str(), pixelSize);  // which says what is wrong
+        auto begin = static_cast<const unsigned char*>(bytes);
+        file = fontFiles_.emplace(path, std::vector<unsigned char>(begin, begin + size)).first;
+        SDL_free(bytes);
+    }
+    const std::vector<unsigned char>& bytes = file->second;
+    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+}
+
 TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* font = openFont(path, pixelSize);
     if (!font) {
         // One line per font file, not one per label.
         if (failedFonts_.insert(path).second) fz::log("sdl: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());

@@ -170,7 +170,9 @@ TEST_F(Prefetch, AnAtlasDoesNotWaitForItsPictureAndItsTextureFillsInPlace) {
         EXPECT_EQ(texture->getPixelsWide(), c.width);
         EXPECT_EQ(texture->getPixelsHigh(), c.height);
         EXPECT_FALSE(texture->isPending());
-        if (c.then != Then::EMPTY_CACHE) EXPECT_EQ(cache().addImage("sheet.png"), texture) << "the one texture";
+        if (c.then != Then::EMPTY_CACHE) {
+            EXPECT_EQ(cache().addImage("sheet.png"), texture) << "the one texture";
+        }
         EXPECT_EQ(log.lines.size(), c.logLines);
         EXPECT_EQ(backend.madeAtOnce, 0);
         texture->release();

@@ -104,6 +104,7 @@ private:
     static float pixelsPerPoint(const DisplayLayout& layout, const Size& output);
     static SDL_Rect designArea(const DisplayLayout& layout, const Size& output);
     TTF_Font* fontFor(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
@@ -151,6 +152,9 @@ private:
     std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
+    // Each font file's bytes, read once: every size is opened from them
+    // (the fonts above read from them until closed).
+    std::map<std::string, std::vector<unsigned char>> fontFiles_;
     std::vector<float> positions_;
     TurnedCopies turnedCopies_;
     SDL_Texture* fadeScratch_ = nullptr;
