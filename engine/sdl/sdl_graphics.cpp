@@ -18,6 +18,7 @@
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
+#include "fz/warm_memory.h"
 
 namespace fz::sdl {
 
@@ -165,6 +166,7 @@ void SdlGraphics::noteRenderer(const std::string& why) {
 }
 
 void SdlGraphics::shutdown() {
+    warm_memory::dropUnused();
     turnedCopies_.forget(nullptr);
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
@@ -219,7 +221,7 @@ float SdlGraphics::pixelsPerPoint(const DisplayLayout& layout, const Size& outpu
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
     if (!renderer_ || bytes.empty()) return false;
-    return createDecodedTexture(decodePicture(bytes), out);
+    return createDecodedTexture(decode(bytes), out);
 }
 
 // A decoded picture waiting for its texture: what makeTexture needs.
@@ -229,13 +231,22 @@ struct SdlGraphics::DecodedPicture {
     bool opaque = false;
 };
 
-void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char>& bytes) {
     if (bytes.empty()) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = IMG_Load_RW(stream, 1);
     if (!surface) return nullptr;
     auto* decoded = new DecodedPicture{surface, nullptr, false};
     prepare(*decoded);
+    return decoded;
+}
+
+// Ahead, on the decoder's thread: the memory of the software renderer's
+// texture, a copy of these pixels, is made ready here too.
+void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+    DecodedPicture* decoded = decode(bytes);
+    if (decoded && decoded->argb && softwareRenderer_)
+        warm_memory::prepare(static_cast<std::size_t>(decoded->argb->pitch) * static_cast<std::size_t>(decoded->argb->h));
     return decoded;
 }
 

@@ -27,6 +27,7 @@
 #include "fz/sdl_graphics.h"
 #include "fz/texture.h"
 #include "fz/view.h"
+#include "fz/warm_memory.h"
 
 namespace fz::sdl {
 
@@ -116,6 +117,7 @@ class SdlLibraries {
 public:
     // kExitOk, or the exit code of what failed.
     int start(const std::string& renderer) {
+        warm_memory::install();
         if (!renderer.empty() && renderer != "auto")
             SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
         // The software renderer would otherwise send every frame through a CPU

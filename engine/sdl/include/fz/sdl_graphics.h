@@ -108,6 +108,7 @@ private:
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
+    static DecodedPicture* decode(const std::vector<unsigned char>& bytes);
     TextureRecord* makeTexture(SDL_Surface* surface);
     TextureRecord* upload(DecodedPicture& picture);
     void releaseRecord(TextureRecord& record);
