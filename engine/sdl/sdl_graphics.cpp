@@ -229,6 +229,8 @@ struct SdlGraphics::DecodedPicture {
     SDL_Surface* surface = nullptr;  // as decoded
     SDL_Surface* argb = nullptr;
     bool opaque = false;
+    SDL_Surface* atDensity = nullptr;  // made ahead: what densityCopy would make
+    float densityFactor = 0.0f;
 };
 
 SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char>& bytes) {
@@ -245,9 +247,31 @@ SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char
 // texture, a copy of these pixels, is made ready here too.
 void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
     DecodedPicture* decoded = decode(bytes);
-    if (decoded && decoded->argb && softwareRenderer_)
+    if (decoded && decoded->argb && softwareRenderer_) {
         warm_memory::prepare(static_cast<std::size_t>(decoded->argb->pitch) * static_cast<std::size_t>(decoded->argb->h));
+        copyAtDensity(*decoded, lastDensity_);
+    }
     return decoded;
+}
+
+// The copy at the window's density that drawing the picture at its own
+// size will want (see densityCopy), made the same way while the density
+// stays what it was in the last frame; a window at the design's own size
+// needs none.
+void SdlGraphics::copyAtDensity(DecodedPicture& picture, float density) {
+    if (density <= 0.0f || density == 1.0f) return;
+    SDL_Surface* argb = picture.argb;
+    int width = std::max(1, static_cast<int>(std::lround(argb->w * density)));
+    int height = std::max(1, static_cast<int>(std::lround(argb->h * density)));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) return;
+    if (SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    warm_memory::prepare(static_cast<std::size_t>(scaled->pitch) * static_cast<std::size_t>(scaled->h));
+    picture.atDensity = scaled;
+    picture.densityFactor = density;
 }
 
 bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
@@ -269,6 +293,7 @@ void SdlGraphics::dropDecodedPicture(void* picture) {
     if (!decoded) return;
     if (decoded->argb) SDL_FreeSurface(decoded->argb);
     if (decoded->surface) SDL_FreeSurface(decoded->surface);
+    if (decoded->atDensity) SDL_FreeSurface(decoded->atDensity);
     delete decoded;
 }
 
@@ -323,6 +348,7 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
         if (argb) SDL_FreeSurface(argb);
+        if (picture.atDensity) SDL_FreeSurface(picture.atDensity);
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -336,7 +362,22 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
+    if (picture.atDensity) keepDensityCopy(record, picture.atDensity, picture.densityFactor);
     return &record;
+}
+
+// Takes the copy at the density made ahead, as densityCopy would keep it.
+void SdlGraphics::keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density) {
+    SDL_Texture* texture = record.source ? SDL_CreateTextureFromSurface(renderer_, scaled) : nullptr;
+    if (!texture) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    SDL_SetTextureScaleMode(texture, scaleMode());
+    SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    record.atDensity = ScaledCopy{texture, scaled->w, scaled->h, record.opaque ? nullptr : scaled};
+    if (record.opaque) SDL_FreeSurface(scaled);
+    record.densityFactor = density;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
@@ -438,6 +479,7 @@ void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout,
     visibleSize_ = layout.visibleSize;
     designArea_ = designArea(layout, output);
     pixelsPerPoint_ = pixelsPerPoint(layout, output);
+    lastDensity_ = pixelsPerPoint_;
     placeVertices(renderer);
     ++framesPresented_;
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {

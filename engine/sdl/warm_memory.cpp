@@ -19,7 +19,7 @@ constexpr std::size_t kSmallest = std::size_t(1) << 20;
 // a block serves requests up to a page below its size.
 constexpr std::size_t kPadding = 1024;
 constexpr std::size_t kPage = 4096;
-constexpr std::size_t kMostKept = 2;
+constexpr std::size_t kMostKept = 4;  // a picture and its copy at the density, twice
 
 struct Block {
     void* memory;

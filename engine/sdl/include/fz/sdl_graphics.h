@@ -4,6 +4,7 @@
 // repaints only the areas the core found changed.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -109,8 +110,10 @@ private:
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
     static DecodedPicture* decode(const std::vector<unsigned char>& bytes);
+    static void copyAtDensity(DecodedPicture& picture, float density);
     TextureRecord* makeTexture(SDL_Surface* surface);
     TextureRecord* upload(DecodedPicture& picture);
+    void keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
@@ -143,6 +146,7 @@ private:
     bool softwareRenderer_ = false;
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
+    std::atomic<float> lastDensity_{0.0f};  // of the last frame drawn, for copies made ahead
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
     Size visibleSize_;                 // of the frame being drawn, in design points
     bool pictureKept_ = false;     // the window still shows the last frame drawn
