@@ -1,7 +1,9 @@
 #include "fz/warm_memory.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace fz::sdl::warm_memory {
 
@@ -21,35 +24,60 @@ constexpr std::size_t kPadding = 1024;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kMostKept = 4;  // a picture and its copy at the density, twice
 
+// Mapped apart from the C library's heaps, and unmapped when freed: a
+// long-lived texture in the decoder thread's heap would keep that heap's
+// freed memory from going back to the system.
 struct Block {
     void* memory;
     std::size_t size;
 };
 
-// Never destroyed: the graphics backend, itself static, lets go of them at exit.
-std::mutex& blocksLock() {
-    static auto* lock = new std::mutex();
-    return *lock;
-}
+struct Blocks {
+    std::mutex lock;
+    std::deque<Block> ready;     // made, not yet asked for
+    std::vector<Block> handedOut;  // in SDL's hands
+    std::atomic<bool> anyHandedOut{false};
+};
 
-std::deque<Block>& blocks() {
-    static auto* kept = new std::deque<Block>();
-    return *kept;
+// Never destroyed: the graphics backend, itself static, lets go of them at exit.
+Blocks& blocks() {
+    static auto* all = new Blocks();
+    return *all;
 }
 
 std::atomic<bool> installed{false};
 std::thread::id mainThread;
 
+void unmap(const Block& block) {
+    if (block.memory) munmap(block.memory, block.size);
+}
+
 void* takeWarm(std::size_t size) {
     if (size < kSmallest || std::this_thread::get_id() != mainThread) return nullptr;
-    std::lock_guard<std::mutex> guard(blocksLock());
-    for (auto block = blocks().begin(); block != blocks().end(); ++block) {
+    Blocks& all = blocks();
+    std::lock_guard<std::mutex> guard(all.lock);
+    for (auto block = all.ready.begin(); block != all.ready.end(); ++block) {
         if (block->size < size || block->size > size + kPage) continue;
-        void* memory = block->memory;
-        blocks().erase(block);
-        return memory;
+        all.handedOut.push_back(*block);
+        all.anyHandedOut = true;
+        all.ready.erase(block);
+        return all.handedOut.back().memory;
     }
     return nullptr;
+}
+
+// The block handed out at `memory`, taken back; size 0 when it is not one.
+Block takeBack(void* memory) {
+    Blocks& all = blocks();
+    if (!memory || !all.anyHandedOut) return Block{nullptr, 0};
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto found = std::find_if(all.handedOut.begin(), all.handedOut.end(),
+                              [memory](const Block& block) { return block.memory == memory; });
+    if (found == all.handedOut.end()) return Block{nullptr, 0};
+    Block block = *found;
+    all.handedOut.erase(found);
+    all.anyHandedOut = !all.handedOut.empty();
+    return block;
 }
 
 void* warmMalloc(std::size_t size) {
@@ -64,9 +92,20 @@ void* warmCalloc(std::size_t count, std::size_t size) {
     return std::calloc(count, size);
 }
 
-void* warmRealloc(void* memory, std::size_t size) { return std::realloc(memory, size); }
+void* warmRealloc(void* memory, std::size_t size) {
+    Block block = takeBack(memory);
+    if (!block.memory) return std::realloc(memory, size);
+    void* moved = std::malloc(size);
+    if (moved) std::memcpy(moved, block.memory, std::min(size, block.size));
+    unmap(block);
+    return moved;
+}
 
-void warmFree(void* memory) { std::free(memory); }
+void warmFree(void* memory) {
+    Block block = takeBack(memory);
+    if (block.memory) unmap(block);
+    else std::free(memory);
+}
 
 }  // namespace
 
@@ -80,32 +119,33 @@ bool isInstalled() { return installed; }
 
 void prepare(std::size_t bytes) {
     if (!installed || bytes < kSmallest) return;
-    const std::size_t size = bytes + kPadding;
-    void* memory = std::malloc(size);
-    if (!memory) return;
-    // The page faults, here instead of in a frame. A write to each page
-    // (a zeroing would be turned into calloc, which leaves fresh pages alone).
+    const std::size_t size = (bytes + kPadding + kPage - 1) / kPage * kPage;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    // The page faults, here instead of in a frame: a write to each page.
     auto* pages = static_cast<volatile unsigned char*>(memory);
     for (std::size_t at = 0; at < size; at += kPage) pages[at] = 1;
     Block oldest{nullptr, 0};
     {
-        std::lock_guard<std::mutex> guard(blocksLock());
-        blocks().push_back(Block{memory, size});
-        if (blocks().size() > kMostKept) {
-            oldest = blocks().front();
-            blocks().pop_front();
+        Blocks& all = blocks();
+        std::lock_guard<std::mutex> guard(all.lock);
+        all.ready.push_back(Block{memory, size});
+        if (all.ready.size() > kMostKept) {
+            oldest = all.ready.front();
+            all.ready.pop_front();
         }
     }
-    std::free(oldest.memory);
+    unmap(oldest);
 }
 
 void dropUnused() {
     std::deque<Block> unused;
     {
-        std::lock_guard<std::mutex> guard(blocksLock());
-        unused.swap(blocks());
+        Blocks& all = blocks();
+        std::lock_guard<std::mutex> guard(all.lock);
+        unused.swap(all.ready);
     }
-    for (const Block& block : unused) std::free(block.memory);
+    for (const Block& block : unused) unmap(block);
 }
 
 }  // namespace fz::sdl::warm_memory
