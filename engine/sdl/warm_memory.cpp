@@ -101,10 +101,19 @@ void* warmRealloc(void* memory, std::size_t size) {
     return moved;
 }
 
+// A block SDL is done with is ready again, its pages still in: a texture
+// freed in a frame costs no unmapping there, and the next picture of its
+// size may have it. Blocks over the few kept are unmapped by the next
+// prepare, on the decoder's thread.
 void warmFree(void* memory) {
     Block block = takeBack(memory);
-    if (block.memory) unmap(block);
-    else std::free(memory);
+    if (!block.memory) {
+        std::free(memory);
+        return;
+    }
+    Blocks& all = blocks();
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.ready.push_back(block);
 }
 
 }  // namespace
@@ -125,17 +134,17 @@ void prepare(std::size_t bytes) {
     // The page faults, here instead of in a frame: a write to each page.
     auto* pages = static_cast<volatile unsigned char*>(memory);
     for (std::size_t at = 0; at < size; at += kPage) pages[at] = 1;
-    Block oldest{nullptr, 0};
+    std::vector<Block> extra;
     {
         Blocks& all = blocks();
         std::lock_guard<std::mutex> guard(all.lock);
         all.ready.push_back(Block{memory, size});
-        if (all.ready.size() > kMostKept) {
-            oldest = all.ready.front();
+        while (all.ready.size() > kMostKept) {
+            extra.push_back(all.ready.front());
             all.ready.pop_front();
         }
     }
-    unmap(oldest);
+    for (const Block& block : extra) unmap(block);
 }
 
 void dropUnused() {

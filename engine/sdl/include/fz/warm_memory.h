@@ -17,8 +17,8 @@ void install();
 bool isInstalled();
 // On any thread: a block a little over `bytes`, every page touched, for
 // the next allocation of about that size on the main thread. Nothing for
-// small sizes or when not installed. Only a few are kept; the oldest unused
-// one is freed.
+// small sizes or when not installed. Only a few are kept (blocks SDL freed
+// among them); the oldest unused ones are freed here.
 void prepare(std::size_t bytes);
 // Frees the blocks nobody took.
 void dropUnused();
