@@ -161,6 +161,14 @@ void SdlGraphics::noteRenderer(const std::string& why) {
     bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
     rendererName_ = known ? info.name : "unknown";
     softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    plainFormat_ = 0;
+    // The software renderer draws into the window's surface: a picture in
+    // that very layout is copied row by row as it is, while an ARGB one has
+    // each pixel masked on the way. Only a layout of four bytes without
+    // alpha holds every opaque ARGB pixel exactly.
+    const SDL_Surface* surface = softwareRenderer_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0)
+        plainFormat_ = surface->format->format;
     fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
 }
 
@@ -329,16 +337,37 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.texture) turnedCopies_.forget(record.texture);
-    if (record.atDensity.texture) turnedCopies_.forget(record.atDensity.texture);
-    for (const PieceCopy& piece : record.pieces) turnedCopies_.forget(piece.copy.texture);
     if (record.source) SDL_FreeSurface(record.source);
-    if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
-    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
-    if (renderer_)
-        for (PieceCopy& piece : record.pieces) SDL_DestroyTexture(piece.copy.texture);
-    for (PieceCopy& piece : record.pieces)
-        if (piece.copy.pixels) SDL_FreeSurface(piece.copy.pixels);
+    if (renderer_ && record.plain) SDL_DestroyTexture(record.plain);
+    releaseCopy(record.atDensity);
+    for (PieceCopy& piece : record.pieces) releaseCopy(piece.copy);
     record = TextureRecord();
+}
+
+// A scaled copy's textures go with their renderer; its pixels are ours.
+void SdlGraphics::releaseCopy(ScaledCopy& copy) {
+    if (copy.texture) turnedCopies_.forget(copy.texture);
+    if (renderer_ && copy.texture) SDL_DestroyTexture(copy.texture);
+    if (renderer_ && copy.plain) SDL_DestroyTexture(copy.plain);
+    if (copy.pixels) SDL_FreeSurface(copy.pixels);
+    copy = ScaledCopy();
+}
+
+// An opaque picture in the window's own layout, for copies drawn as they
+// are (untinted, upright, unfaded): those are then plain row copies. Null
+// where the layout cannot take it (see noteRenderer).
+SDL_Texture* SdlGraphics::plainCopy(const SDL_Surface* argb) {
+    if (!plainFormat_ || !argb) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(argb), plainFormat_, 0);
+    if (!converted) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, plainFormat_, SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    SDL_FreeSurface(converted);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return texture;
 }
 
 TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
@@ -598,6 +627,8 @@ struct SdlGraphics::CopyPlan {
     double angle = 0.0;   // degrees, clockwise on screen
     SDL_FRect turnedTarget{};
     const SDL_Surface* pixels = nullptr;  // what `texture` holds, when kept
+    SDL_Texture* plain = nullptr;         // an opaque `texture` in the window's layout, when made
+    bool fromRecord = false;              // `texture` is the record's own
 };
 
 // True when the first quad drawn in `area` is an opaque picture copied over
@@ -778,6 +809,8 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 
     plan.texture = texture;
     plan.pixels = record.source;
+    plan.plain = record.plain;
+    plan.fromRecord = true;
     int pictureWidth = record.width, pictureHeight = record.height;
     bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
     bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
@@ -787,6 +820,8 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
+        plan.plain = copy->plain;
+        plan.fromRecord = false;
         pictureWidth = copy->width, pictureHeight = copy->height;
     } else if (!asDrawn) {
         SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
@@ -797,6 +832,8 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
+        plan.plain = copy->plain;
+        plan.fromRecord = false;
         pictureWidth = pictureHeight = 0;
         plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
     }
@@ -819,10 +856,18 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
     return true;
 }
 
-void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
+void SdlGraphics::drawCopy(const CopyPlan& plan, TextureRecord& record) {
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
     if (plan.turned && drawTurned(plan)) return;
+    if (record.opaque && !tinted && !plan.turned) {
+        SDL_Texture* plain = plan.plain;
+        if (!plain && plan.fromRecord) plain = record.plain = plainCopy(record.source);
+        if (plain) {
+            SDL_RenderCopy(renderer_, plain, &plan.source, &plan.target);
+            return;
+        }
+    }
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
@@ -909,11 +954,12 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
     SDL_Texture* texture = nullptr;
     if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
         texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    SDL_Texture* plain = texture && record.opaque ? plainCopy(scaled) : nullptr;
     if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr};
+    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr, plain};
 }
 
 // The whole picture at the window's density: sprites drawn at their own size.
@@ -924,11 +970,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
     int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
     ScaledCopy copy = stretched(record, nullptr, width, height, !record.opaque);
     if (!copy.texture) return nullptr;
-    if (record.atDensity.texture) {
-        turnedCopies_.forget(record.atDensity.texture);
-        SDL_DestroyTexture(record.atDensity.texture);
-    }
-    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
+    releaseCopy(record.atDensity);
     record.atDensity = copy;
     record.densityFactor = pixelsPerPoint_;
     return &record.atDensity;
@@ -954,9 +996,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, con
     ScaledCopy copy = stretched(record, &piece, width, height, true);
     if (!copy.texture) return nullptr;
     if (record.pieces.size() >= kPiecesKept) {
-        turnedCopies_.forget(record.pieces.front().copy.texture);
-        SDL_DestroyTexture(record.pieces.front().copy.texture);
-        if (record.pieces.front().copy.pixels) SDL_FreeSurface(record.pieces.front().copy.pixels);
+        releaseCopy(record.pieces.front().copy);
         record.pieces.erase(record.pieces.begin());
     }
     record.pieces.push_back(PieceCopy{piece.x, piece.y, piece.w, piece.h, copy});

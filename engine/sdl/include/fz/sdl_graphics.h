@@ -80,6 +80,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         SDL_Surface* pixels = nullptr;  // kept unless opaque: faded copies are made from them
+        SDL_Texture* plain = nullptr;   // opaque only: the same in the window's layout (see plainCopy)
     };
     struct PieceCopy {
         int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
@@ -90,6 +91,7 @@ private:
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
+        SDL_Texture* plain = nullptr;  // opaque only, made when first copied as it is (see plainCopy)
         ScaledCopy atDensity;
         float densityFactor = 0.0f;
         std::vector<PieceCopy> pieces;  // most recently used last
@@ -125,7 +127,9 @@ private:
     const ScaledCopy* densityCopy(TextureRecord& record);
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
-    void drawCopy(const CopyPlan& plan, const TextureRecord& record);
+    SDL_Texture* plainCopy(const SDL_Surface* argb);
+    void releaseCopy(ScaledCopy& copy);
+    void drawCopy(const CopyPlan& plan, TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
     bool drawTurned(const CopyPlan& plan);
     bool canKeepPicture() const;
@@ -139,6 +143,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool softwareRenderer_ = false;
+    Uint32 plainFormat_ = 0;  // the window's pixel layout where opaque pictures can take it exactly, else 0
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
