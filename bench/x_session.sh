@@ -20,8 +20,18 @@ clean_up() {
 }
 
 ticks=$(getconf CLK_TCK)
-# Processor seconds (user + system, all threads) a process has used so far.
-cpu_seconds() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
+# Processor seconds (user + system, all threads) a process has used so far:
+# to the nanosecond from the scheduler's count where the kernel keeps it
+# (the clock ticks of /proc/PID/stat make a tenth of a percent the finest
+# step of a ten-second sample), else in ticks. Threads that end while
+# sampled drop out of the scheduler's count: sample a program settled.
+cpu_seconds() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.9f\n", ns / 1e9 }'
+    else
+        awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"
+    fi
+}
 # Resident memory in MB and thread count of a process.
 rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 threads_of() { awk '/^Threads/ { print $2 }' "/proc/$1/status"; }
