@@ -152,11 +152,18 @@ bool TurnedCopies::draw(Copy& copy, double degrees) {
         std::fill(row + last + 1, row + right + 1, 0u);
         std::int32_t u = static_cast<std::int32_t>(std::lround((span.atU + first * c) * kOne));
         std::int32_t v = static_cast<std::int32_t>(std::lround((span.atV - first * s) * kOne));
-        for (int x = first; x <= last; ++x, u += stepU, v += stepV) {
-            if (u < lowest || v < lowest || u >= rightmost || v >= bottommost) {
-                row[x] = 0;
-                continue;
-            }
+        // u and v move one way along a row, so the samples inside the piece
+        // are one run: the row's ends outside it are found once, not per pixel.
+        auto outside = [&](std::int32_t atU, std::int32_t atV) {
+            return atU < lowest || atV < lowest || atU >= rightmost || atV >= bottommost;
+        };
+        int from = first, to = last;
+        for (; from <= to && outside(u, v); ++from, u += stepU, v += stepV) row[from] = 0;
+        const std::int64_t lastU = u + std::int64_t(to - from) * stepU, lastV = v + std::int64_t(to - from) * stepV;
+        for (std::int64_t atU = lastU, atV = lastV; to >= from && outside(std::int32_t(atU), std::int32_t(atV));
+             --to, atU -= stepU, atV -= stepV)
+            row[to] = 0;
+        for (int x = from; x <= to; ++x, u += stepU, v += stepV) {
             const std::uint64_t fx = static_cast<std::uint32_t>(u >> 8) & 0xFF, fy = static_cast<std::uint32_t>(v >> 8) & 0xFF;
             const std::uint64_t* at = texels + (v >> 16) * stride + (u >> 16);
             const std::uint64_t both = fx * fy >> 8;
