@@ -315,7 +315,8 @@ SdlGraphics::TextureRecord* SdlGraphics::makeTexture(SDL_Surface* surface) {
 SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     SDL_Surface* surface = picture.surface;
     SDL_Surface* argb = picture.argb;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
+    SDL_Texture* texture = picture.opaque && softwareRenderer_ ? plainCopy(argb) : nullptr;
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
         if (argb) SDL_FreeSurface(argb);
@@ -337,8 +338,9 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.texture) turnedCopies_.forget(record.texture);
+    if (record.blendable) turnedCopies_.forget(record.blendable);
     if (record.source) SDL_FreeSurface(record.source);
-    if (renderer_ && record.plain) SDL_DestroyTexture(record.plain);
+    if (renderer_ && record.blendable) SDL_DestroyTexture(record.blendable);
     releaseCopy(record.atDensity);
     for (PieceCopy& piece : record.pieces) releaseCopy(piece.copy);
     record = TextureRecord();
@@ -347,15 +349,18 @@ void SdlGraphics::releaseRecord(TextureRecord& record) {
 // A scaled copy's textures go with their renderer; its pixels are ours.
 void SdlGraphics::releaseCopy(ScaledCopy& copy) {
     if (copy.texture) turnedCopies_.forget(copy.texture);
+    if (copy.blendable) turnedCopies_.forget(copy.blendable);
     if (renderer_ && copy.texture) SDL_DestroyTexture(copy.texture);
-    if (renderer_ && copy.plain) SDL_DestroyTexture(copy.plain);
+    if (renderer_ && copy.blendable) SDL_DestroyTexture(copy.blendable);
     if (copy.pixels) SDL_FreeSurface(copy.pixels);
     copy = ScaledCopy();
 }
 
-// An opaque picture in the window's own layout, for copies drawn as they
-// are (untinted, upright, unfaded): those are then plain row copies. Null
-// where the layout cannot take it (see noteRenderer).
+// An opaque picture in the window's own layout: copied as it is (untinted,
+// upright, unfaded), each of its rows then goes in one piece. Null where the
+// layout cannot take it (see noteRenderer). Drawn any other way it goes
+// through an ARGB twin made when first needed (see blendableFor), so that
+// it blends exactly as before.
 SDL_Texture* SdlGraphics::plainCopy(const SDL_Surface* argb) {
     if (!plainFormat_ || !argb) return nullptr;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(argb), plainFormat_, 0);
@@ -368,6 +373,29 @@ SDL_Texture* SdlGraphics::plainCopy(const SDL_Surface* argb) {
     SDL_FreeSurface(converted);
     if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return texture;
+}
+
+bool SdlGraphics::isPlain(SDL_Texture* texture) const {
+    Uint32 format = 0;
+    return plainFormat_ && texture && SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+           format == plainFormat_;
+}
+
+// The ARGB twin of an opaque picture in the window's layout (`texture`, the
+// record's own or a copy scaled from `piece` of it, the whole when null, to
+// `width` x `height`), made once; `texture` itself when it is no such one.
+SDL_Texture* SdlGraphics::blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin,
+                                       const SDL_Rect* piece, int width, int height) {
+    if (twin || !isPlain(texture) || !record.source) return twin ? twin : texture;
+    bool own = texture == record.texture;
+    SDL_Surface* pixels = own ? record.source : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (pixels && (own || SDL_SoftStretchLinear(record.source, piece, pixels, nullptr) == 0))
+        twin = SDL_CreateTextureFromSurface(renderer_, pixels);
+    if (pixels && !own) SDL_FreeSurface(pixels);
+    if (!twin) return texture;
+    SDL_SetTextureScaleMode(twin, scaleMode());
+    SDL_SetTextureBlendMode(twin, SDL_BLENDMODE_NONE);
+    return twin;
 }
 
 TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
@@ -627,8 +655,11 @@ struct SdlGraphics::CopyPlan {
     double angle = 0.0;   // degrees, clockwise on screen
     SDL_FRect turnedTarget{};
     const SDL_Surface* pixels = nullptr;  // what `texture` holds, when kept
-    SDL_Texture* plain = nullptr;         // an opaque `texture` in the window's layout, when made
-    bool fromRecord = false;              // `texture` is the record's own
+    // Where an ARGB twin of an opaque `texture` goes (see blendableFor): the
+    // record's, or a scaled copy's of `piece` (the whole when `whole`).
+    SDL_Texture** twin = nullptr;
+    SDL_Rect piece{};
+    bool whole = true;
 };
 
 // True when the first quad drawn in `area` is an opaque picture copied over
@@ -698,10 +729,11 @@ bool SdlGraphics::touches(const Rect& hull, const SDL_Rect& area) const {
     return left < area.x + area.w + 1 && right > area.x - 1 && top < area.y + area.h + 1 && bottom > area.y - 1;
 }
 
-void SdlGraphics::drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices,
+void SdlGraphics::drawTriangles(SDL_Texture* texture, TextureRecord* record, const Vertex* vertices,
                                 std::size_t first, std::size_t count, std::size_t firstPosition) {
     if (count == 0) return;
     if (texture && record && record->opaque) {
+        texture = blendableFor(*record, texture, record->blendable, nullptr, record->width, record->height);
         bool faded = false;
         for (std::size_t i = first; i < first + count && !faded; i += 6) faded = vertices[i].color.a != 255;
         SDL_SetTextureBlendMode(texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -809,8 +841,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 
     plan.texture = texture;
     plan.pixels = record.source;
-    plan.plain = record.plain;
-    plan.fromRecord = true;
+    plan.twin = &record.blendable;
     int pictureWidth = record.width, pictureHeight = record.height;
     bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
     bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
@@ -820,8 +851,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
-        plan.plain = copy->plain;
-        plan.fromRecord = false;
+        plan.twin = &record.atDensity.blendable;
         pictureWidth = copy->width, pictureHeight = copy->height;
     } else if (!asDrawn) {
         SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
@@ -832,8 +862,9 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
-        plan.plain = copy->plain;
-        plan.fromRecord = false;
+        plan.twin = const_cast<SDL_Texture**>(&copy->blendable);
+        plan.piece = piece;
+        plan.whole = false;
         pictureWidth = pictureHeight = 0;
         plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
     }
@@ -856,18 +887,16 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
     return true;
 }
 
-void SdlGraphics::drawCopy(const CopyPlan& plan, TextureRecord& record) {
+void SdlGraphics::drawCopy(const CopyPlan& copyPlan, TextureRecord& record) {
+    CopyPlan plan = copyPlan;
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
-    if (plan.turned && drawTurned(plan)) return;
-    if (record.opaque && !tinted && !plan.turned) {
-        SDL_Texture* plain = plan.plain;
-        if (!plain && plan.fromRecord) plain = record.plain = plainCopy(record.source);
-        if (plain) {
-            SDL_RenderCopy(renderer_, plain, &plan.source, &plan.target);
-            return;
-        }
+    if ((tinted || plan.turned) && record.opaque && plan.twin) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(plan.texture, nullptr, nullptr, &width, &height);
+        plan.texture = blendableFor(record, plan.texture, *plan.twin, plan.whole ? nullptr : &plan.piece, width, height);
     }
+    if (plan.turned && drawTurned(plan)) return;
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
@@ -952,14 +981,15 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
     SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
-        texture = SDL_CreateTextureFromSurface(renderer_, scaled);
-    SDL_Texture* plain = texture && record.opaque ? plainCopy(scaled) : nullptr;
+    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0) {
+        if (record.opaque) texture = plainCopy(scaled);
+        if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    }
     if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr, plain};
+    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr};
 }
 
 // The whole picture at the window's density: sprites drawn at their own size.

@@ -79,8 +79,8 @@ private:
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        SDL_Surface* pixels = nullptr;  // kept unless opaque: faded copies are made from them
-        SDL_Texture* plain = nullptr;   // opaque only: the same in the window's layout (see plainCopy)
+        SDL_Surface* pixels = nullptr;      // kept unless opaque: faded copies are made from them
+        SDL_Texture* blendable = nullptr;  // opaque only: an ARGB twin, when needed (see plainCopy)
     };
     struct PieceCopy {
         int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
@@ -91,7 +91,7 @@ private:
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
-        SDL_Texture* plain = nullptr;  // opaque only, made when first copied as it is (see plainCopy)
+        SDL_Texture* blendable = nullptr;  // opaque only: an ARGB twin, when needed (see plainCopy)
         ScaledCopy atDensity;
         float densityFactor = 0.0f;
         std::vector<PieceCopy> pieces;  // most recently used last
@@ -119,7 +119,7 @@ private:
     bool coveredOpaquely(const Renderer& renderer, const SDL_Rect& area);
     void drawBatch(const Renderer::Batch& batch, std::size_t firstQuad, const std::vector<Renderer::QuadRecord>& quads,
                    const SDL_Rect* area);
-    void drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices, std::size_t first,
+    void drawTriangles(SDL_Texture* texture, TextureRecord* record, const Vertex* vertices, std::size_t first,
                        std::size_t count, std::size_t firstPosition);
     bool planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices, std::size_t firstPosition,
                   CopyPlan& plan);
@@ -128,6 +128,9 @@ private:
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
     SDL_Texture* plainCopy(const SDL_Surface* argb);
+    bool isPlain(SDL_Texture* texture) const;
+    SDL_Texture* blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin, const SDL_Rect* piece,
+                              int width, int height);
     void releaseCopy(ScaledCopy& copy);
     void drawCopy(const CopyPlan& plan, TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
