@@ -13,6 +13,7 @@
 
 #include "board/board_facts.h"
 #include "board_holding.h"
+#include "level_motifs.h"
 #include "fz/random.h"
 
 namespace {
@@ -182,102 +183,7 @@ Plan planFor(int level, Dice& dice) {
 
 // ---- shapes ----
 
-using Mask = std::vector<std::vector<bool>>;
-
 Mask emptyMask(int rows) { return Mask(rows, std::vector<bool>(kCols, false)); }
-
-void fillWhere(Mask& m, int top, int height, double (*inside)(double, double, double), double param) {
-    for (int r = top; r < top + height && r < static_cast<int>(m.size()); ++r)
-        for (int c = 0; c < kCols; ++c) {
-            double u = (cellX(r, c) - 5.25) / 5.5;             // -1 .. 1 across
-            double v = (cellY(r - top) + 0.433) / (height * 0.866);  // 0 .. 1 down the motif
-            if (inside(u, v, param) > 0) m[r][c] = true;
-        }
-}
-
-// Each motif is a test on (u, v) in the motif's box; positive is inside.
-double blob(double u, double v, double w) { return 1 - (u * u) / (w * w) - std::pow((v - 0.5) * 2, 2); }
-double heart(double u, double v, double) {
-    double x = u * 1.25, y = (0.55 - v) * 2.5;  // lobes above, point below
-    double a = x * x + y * y - 1;
-    return -(a * a * a - x * x * y * y * y);
-}
-double diamond(double u, double v, double w) { return 1 - std::fabs(u) / w - std::fabs(v - 0.5) * 2; }
-double funnel(double u, double v, double w) { return (1 - v) * w + 0.15 - std::fabs(u); }
-double scallops(double u, double v, double k) {
-    return 0.35 + 0.65 * std::fabs(std::sin(u * k * 1.5708)) - v;
-}
-double waves(double u, double v, double k) {
-    double band = std::fmod(v * k + 0.25 * std::sin(u * 3.14159 * 1.5), 1.0);
-    return (band < 0.62 || std::fabs(u) < 0.12) ? 1 : -1;
-}
-double sun(double u, double v, double) {
-    double x = u, y = (v - 0.45) * 2.2;
-    double d = std::sqrt(x * x + y * y);
-    double angle = std::atan2(y, x);
-    return d < 0.55 || (d < 0.98 && std::cos(angle * 8) > 0.55) || (v < 0.12 && std::fabs(u) < 0.15) ? 1 : -1;
-}
-double tree(double u, double v, double w) {
-    if (v < 0.3) return std::fabs(u) < 0.16 ? 1 : -1;  // the trunk it hangs from
-    return blob(u, (v - 0.3) / 0.7, w);
-}
-double leafShape(double u, double v, double w) {
-    double half = w * std::sin(v * 3.14159);  // pointed at both ends
-    return (half - std::fabs(u)) + (std::fabs(u) < 0.09 ? 1 : 0);
-}
-double icicles(double u, double v, double seed) {
-    if (v < 0.12) return 1;
-    int column = static_cast<int>((u + 1) * 3.2);
-    if (column % 2 == 1) return -1;
-    double length = 0.45 + 0.55 * std::fabs(std::sin(column * 1.7 + seed));
-    double width = 0.2 * (1 - v / length) + 0.06;
-    double centre = -1 + (column + 0.5) / 3.2;
-    return v < length && std::fabs(u - centre) < width + 0.1 ? 1 : -1;
-}
-double snowflake(double u, double v, double) {
-    double x = u, y = (v - 0.55) * 2;
-    if (v < 0.1 && std::fabs(u) < 0.12) return 1;  // the thread it hangs from
-    double d = std::sqrt(x * x + y * y);
-    if (d > 0.95) return -1;
-    if (d < 0.22) return 1;
-    double angle = std::atan2(y, x);
-    double arm = std::fabs(std::sin(angle * 3));  // six arms
-    return arm * d < 0.11 || (std::fabs(d - 0.6) < 0.08 && arm < 0.5) ? 1 : -1;
-}
-double ladder(double u, double v, double rungs) {
-    bool pillar = std::fabs(std::fabs(u) - 0.7) < 0.2;
-    bool rung = std::fmod(v * rungs, 1.0) < 0.3;
-    return pillar || rung ? 1 : -1;
-}
-double river(double u, double v, double turns) {
-    double centre = 0.55 * std::sin(v * turns * 3.14159);
-    return 0.35 - std::fabs(u - centre);
-}
-
-struct Motif {
-    const char* name;
-    double (*test)(double, double, double);
-    double lowParam, highParam;
-    int minHeight;
-};
-
-const std::vector<Motif>& seasonMotifs(int season) {
-    static const std::vector<Motif> motifs[4] = {
-        // Spring: blossoms, hearts and rolling hills, soft and round.
-        {{"blossom", blob, 0.6, 1.0, 5}, {"heart", heart, 0, 0, 7}, {"hills", scallops, 2, 4, 5},
-         {"tulip", tree, 0.55, 0.9, 7}},
-        // Summer: waves, the sun, kites and the funnel of a whirlpool.
-        {{"waves", waves, 2, 3, 6}, {"sun", sun, 0, 0, 8}, {"kite", diamond, 0.7, 1.0, 6},
-         {"whirlpool", funnel, 0.8, 1.0, 6}, {"river", river, 1, 2, 8}},
-        // Autumn: trees, falling leaves and winding branches.
-        {{"leaf", leafShape, 0.5, 0.8, 7}, {"tree", tree, 0.7, 1.0, 8}, {"branch", river, 1.5, 2.5, 8},
-         {"acorn", blob, 0.5, 0.8, 5}},
-        // Winter: icicles, snowflakes and frozen ladders.
-        {{"icicles", icicles, 0, 6, 8}, {"snowflake", snowflake, 0, 0, 9}, {"ladder", ladder, 2, 4, 8},
-         {"crystal", diamond, 0.6, 0.9, 7}},
-    };
-    return motifs[season & 3];
-}
 
 // A board is one motif, or on tall boards a column of motifs one below the
 // other, so the scroll keeps showing something new.
@@ -288,12 +194,11 @@ Mask buildMask(const Plan& p, Dice& dice, std::string& shapeName) {
     bool first = true;
     while (top < p.rows) {
         int left = p.rows - top;
-        static const int emblems[4] = {0, 2, 1, 3};  // kite, tree, crystal
-        const Motif& motif = motifs[p.showcase ? emblems[p.season] : dice.below(static_cast<int>(motifs.size()))];
+        const Motif& motif = motifs[p.showcase ? emblemOf(p.season) : dice.below(static_cast<int>(motifs.size()))];
         int height = p.tall ? std::min(left, dice.between(std::max(motif.minHeight, 8), 14)) : left;
         if (left - height < 5) height = left;  // no stub at the bottom
         double param = motif.lowParam + (motif.highParam - motif.lowParam) * dice.unit();
-        fillWhere(m, top, height, motif.test, param);
+        drawMotif(m, top, height, motif, param);
         shapeName += (first ? "" : "+");
         shapeName += motif.name;
         first = false;
