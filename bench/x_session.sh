@@ -1,8 +1,10 @@
 # Shared by bench/frame_cpu.sh and bench/cpu_compare.sh (sourced, not run):
 # virtual X servers, a pointer swept over a window, processor use of a process.
 
-# Starts an X server with one screen of $1 (WxH) and prints its display
-# (":N"); its process id is added to $xservers for clean_up.
+# Starts an X server with one screen of $1 (WxH) and puts its display
+# (":N") in the variable named $2; its process id is added to $xservers for
+# clean_up. Called as it is, not in $(...): a subshell's $xservers is lost,
+# and its server would outlive the bench.
 xservers=()
 start_x() {
     local geometry=$1 file
@@ -10,7 +12,7 @@ start_x() {
     Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
     xservers+=($!)
     for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
-    echo ":$(cat "$file")"
+    printf -v "$2" ':%s' "$(cat "$file")"
     rm -f "$file"
 }
 
