@@ -336,10 +336,12 @@ private:
         AutoreleasePool::current().clear();
     }
 
-    // False once the program should end.
+    // False once the program should end. The window system is asked once a
+    // frame: each SDL_PollEvent would ask it again.
     bool pollEvents() {
+        SDL_PumpEvents();
         SDL_Event event;
-        while (!quit_ && SDL_PollEvent(&event)) handleEvent(event);
+        while (!quit_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
         return !quit_;
     }
 

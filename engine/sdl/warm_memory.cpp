@@ -22,7 +22,8 @@ constexpr std::size_t kSmallest = std::size_t(1) << 20;
 // a block serves requests up to a page below its size.
 constexpr std::size_t kPadding = 1024;
 constexpr std::size_t kPage = 4096;
-constexpr std::size_t kMostKept = 4;  // a picture and its copy at the density, twice
+// A picture and its copy at the density, twice, an opaque one's two each.
+constexpr std::size_t kMostKept = 8;
 
 // Mapped apart from the C library's heaps, and unmapped when freed: a
 // long-lived texture in the decoder thread's heap would keep that heap's
