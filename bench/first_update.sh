@@ -41,7 +41,7 @@ start_once() {
         ${game_args[@]+"${game_args[@]}"} 2>>"$work/log$index"
 }
 
-display=$(start_x 720x1280)
+start_x 720x1280 display
 for index in "${!builds[@]}"; do start_once "$index" "$display" >/dev/null || true; done
 for _ in $(seq "$rounds"); do
     for index in "${!builds[@]}"; do start_once "$index" "$display" >>"$work/times$index" || echo "  a start failed: see below" >&2; done

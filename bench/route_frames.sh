@@ -38,7 +38,7 @@ frames 420
 302 up 360 240
 EOF
 
-display=$(start_x "$size")
+start_x "$size" display
 : >"$work/rounds"
 for round in $(seq "$rounds"); do
     rm -rf "$work/data"
