@@ -1061,13 +1061,14 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
 // The copy drawn from pixels scaled from the record's picture; takes them
 // (kept with the copy when asked).
 SdlGraphics::ScaledCopy SdlGraphics::copyOf(TextureRecord& record, SDL_Surface* scaled, bool keepPixels) {
+    const int width = scaled->w, height = scaled->h;
     SDL_Texture* texture = record.opaque ? plainCopy(scaled) : nullptr;
     if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return ScaledCopy{texture, scaled->w, scaled->h, keepPixels ? scaled : nullptr};
+    return ScaledCopy{texture, width, height, keepPixels ? scaled : nullptr};
 }
 
 // The whole picture at the window's density: sprites drawn at their own size.
