@@ -18,6 +18,7 @@
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
+#include "fz/warm_memory.h"
 
 namespace fz::sdl {
 
@@ -173,6 +174,7 @@ void SdlGraphics::noteRenderer(const std::string& why) {
 }
 
 void SdlGraphics::shutdown() {
+    warm_memory::dropUnused();
     turnedCopies_.forget(nullptr);
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
@@ -183,6 +185,7 @@ void SdlGraphics::shutdown() {
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
+    fontFiles_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -226,7 +229,7 @@ float SdlGraphics::pixelsPerPoint(const DisplayLayout& layout, const Size& outpu
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
     if (!renderer_ || bytes.empty()) return false;
-    return createDecodedTexture(decodePicture(bytes), out);
+    return createDecodedTexture(decode(bytes), out);
 }
 
 // A decoded picture waiting for its texture: what makeTexture needs.
@@ -234,9 +237,11 @@ struct SdlGraphics::DecodedPicture {
     SDL_Surface* surface = nullptr;  // as decoded
     SDL_Surface* argb = nullptr;
     bool opaque = false;
+    SDL_Surface* atDensity = nullptr;  // made ahead: what densityCopy would make
+    float densityFactor = 0.0f;
 };
 
-void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char>& bytes) {
     if (bytes.empty()) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = IMG_Load_RW(stream, 1);
@@ -244,6 +249,40 @@ void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
     auto* decoded = new DecodedPicture{surface, nullptr, false};
     prepare(*decoded);
     return decoded;
+}
+
+// Ahead, on the decoder's thread: the memory of the software renderer's
+// texture, a copy of these pixels, is made ready here too.
+void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+    DecodedPicture* decoded = decode(bytes);
+    if (decoded && decoded->argb && softwareRenderer_) {
+        // An opaque picture is converted to the window's layout first: two blocks.
+        for (int block = 0; block < (decoded->opaque ? 2 : 1); ++block)
+            warm_memory::prepare(static_cast<std::size_t>(decoded->argb->pitch) * static_cast<std::size_t>(decoded->argb->h));
+        copyAtDensity(*decoded, lastDensity_);
+    }
+    return decoded;
+}
+
+// The copy at the window's density that drawing the picture at its own
+// size will want (see densityCopy), made the same way while the density
+// stays what it was in the last frame; a window at the design's own size
+// needs none.
+void SdlGraphics::copyAtDensity(DecodedPicture& picture, float density) {
+    if (density <= 0.0f || density == 1.0f) return;
+    SDL_Surface* argb = picture.argb;
+    int width = std::max(1, static_cast<int>(std::lround(argb->w * density)));
+    int height = std::max(1, static_cast<int>(std::lround(argb->h * density)));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) return;
+    if (SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    for (int block = 0; block < (picture.opaque ? 2 : 1); ++block)
+        warm_memory::prepare(static_cast<std::size_t>(scaled->pitch) * static_cast<std::size_t>(scaled->h));
+    picture.atDensity = scaled;
+    picture.densityFactor = density;
 }
 
 bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
@@ -265,6 +304,7 @@ void SdlGraphics::dropDecodedPicture(void* picture) {
     if (!decoded) return;
     if (decoded->argb) SDL_FreeSurface(decoded->argb);
     if (decoded->surface) SDL_FreeSurface(decoded->surface);
+    if (decoded->atDensity) SDL_FreeSurface(decoded->atDensity);
     delete decoded;
 }
 
@@ -320,6 +360,7 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
         if (argb) SDL_FreeSurface(argb);
+        if (picture.atDensity) SDL_FreeSurface(picture.atDensity);
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -333,7 +374,20 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
+    if (picture.atDensity) keepDensityCopy(record, picture.atDensity, picture.densityFactor);
     return &record;
+}
+
+// Takes the copy at the density made ahead, as densityCopy would keep it.
+void SdlGraphics::keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density) {
+    if (!record.source) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    ScaledCopy copy = copyOf(record, scaled, !record.opaque);
+    if (!copy.texture) return;
+    record.atDensity = copy;
+    record.densityFactor = density;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
@@ -398,11 +452,27 @@ SDL_Texture* SdlGraphics::blendableFor(TextureRecord& record, SDL_Texture* textu
     return twin;
 }
 
+// A label in a size not used before opens the font again: from its bytes
+// in memory, a quarter of the cost of reading the file each time.
+TTF_Font* SdlGraphics::openFont(const std::string& path, int pixelSize) {
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::size_t size = 0;
+        void* bytes = SDL_LoadFile(path.c_str(), &size);
+        if (!bytes) return TTF_OpenFont(path.c_str(), pixelSize);  // which says what is wrong
+        auto begin = static_cast<const unsigned char*>(bytes);
+        file = fontFiles_.emplace(path, std::vector<unsigned char>(begin, begin + size)).first;
+        SDL_free(bytes);
+    }
+    const std::vector<unsigned char>& bytes = file->second;
+    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+}
+
 TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* font = openFont(path, pixelSize);
     if (!font) {
         // One line per font file, not one per label.
         if (failedFonts_.insert(path).second) fz::log("sdl: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());
@@ -467,6 +537,7 @@ void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout,
     visibleSize_ = layout.visibleSize;
     designArea_ = designArea(layout, output);
     pixelsPerPoint_ = pixelsPerPoint(layout, output);
+    lastDensity_ = pixelsPerPoint_;
     placeVertices(renderer);
     ++framesPresented_;
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
@@ -980,11 +1051,19 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
                                                bool keepPixels) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
-    SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0) {
-        if (record.opaque) texture = plainCopy(scaled);
-        if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return ScaledCopy();
     }
+    return copyOf(record, scaled, keepPixels);
+}
+
+// The copy drawn from pixels scaled from the record's picture; takes them
+// (kept with the copy when asked).
+SdlGraphics::ScaledCopy SdlGraphics::copyOf(TextureRecord& record, SDL_Surface* scaled, bool keepPixels) {
+    const int width = scaled->w, height = scaled->h;
+    SDL_Texture* texture = record.opaque ? plainCopy(scaled) : nullptr;
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());

@@ -261,6 +261,39 @@ TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
     }
 }
 
+// A picture decoded ahead comes with its copy at the window's density made
+// on the decoder's side; drawn, whole or faded, it must look as the same
+// picture made at once, whose copy is made when first drawn.
+TEST_P(PartialRedraw, APictureDecodedAheadDrawsAsOneMadeAtOnce) {
+    fz::Director* director = fz::Director::getInstance();
+    fz::Scene* scene = fz::Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop(0.0f);  // a frame drawn: the density is known
+    const std::vector<unsigned char> pictures[] = {pictureBytes(720, 1280, gradient),
+                                                   pictureBytes(61, 61, ball(SDL_Color{230, 60, 60, 255}, 61))};
+    for (const std::vector<unsigned char>& bytes : pictures) {
+        for (uint8_t opacity : {uint8_t(255), uint8_t(120)}) {
+            std::vector<Uint32> shown[2];
+            for (int ahead = 0; ahead < 2; ++ahead) {
+                fz::BackendTexture backend;
+                bool made = ahead ? graphics_.createDecodedTexture(graphics_.decodePicture(bytes), backend)
+                                  : graphics_.createTexture(bytes, backend);
+                ASSERT_TRUE(made);
+                fz::Texture2D* texture = fz::Texture2D::create(backend, "picture");
+                texture->retain();
+                textures_.push_back(texture);
+                scene->removeAllChildren();
+                addSprite(scene, texture, 360, 640)->setOpacity(opacity);
+                graphics_.repaintAll();
+                director->markDirty();
+                director->mainLoop(0.0f);
+                shown[ahead] = windowPixels();
+            }
+            EXPECT_TRUE(shown[0] == shown[1]) << "picture of " << bytes.size() << " bytes, opacity " << int(opacity);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, PartialRedraw, ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}, WindowSize{800, 1000}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

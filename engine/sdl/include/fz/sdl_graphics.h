@@ -4,6 +4,7 @@
 // repaints only the areas the core found changed.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -106,11 +107,16 @@ private:
     static float pixelsPerPoint(const DisplayLayout& layout, const Size& output);
     static SDL_Rect designArea(const DisplayLayout& layout, const Size& output);
     TTF_Font* fontFor(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
+    static DecodedPicture* decode(const std::vector<unsigned char>& bytes);
+    static void copyAtDensity(DecodedPicture& picture, float density);
     TextureRecord* makeTexture(SDL_Surface* surface);
     TextureRecord* upload(DecodedPicture& picture);
+    void keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density);
+    ScaledCopy copyOf(TextureRecord& record, SDL_Surface* scaled, bool keepPixels);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
@@ -149,6 +155,7 @@ private:
     Uint32 plainFormat_ = 0;  // the window's pixel layout where opaque pictures can take it exactly, else 0
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
+    std::atomic<float> lastDensity_{0.0f};  // of the last frame drawn, for copies made ahead
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
     Size visibleSize_;                 // of the frame being drawn, in design points
     bool pictureKept_ = false;     // the window still shows the last frame drawn
@@ -159,6 +166,9 @@ private:
     std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
+    // Each font file's bytes, read once: every size is opened from them
+    // (the fonts above read from them until closed).
+    std::map<std::string, std::vector<unsigned char>> fontFiles_;
     std::vector<float> positions_;
     TurnedCopies turnedCopies_;
     SDL_Texture* fadeScratch_ = nullptr;
