@@ -46,12 +46,12 @@ hold_keys() {
 compare_at() {
     local size=$1 w=${1%x*} h=${1#*x} game_x other_x game_pid other_pid=0 movers=() length
     length=$((samples * seconds + 4))
-    game_x=$(start_x "$size")
+    start_x "$size" game_x
     rm -rf "$work/data"
     DISPLAY=$game_x "$game" --data-dir "$work/data" --level 3 --size "$size" >"$work/log" 2>&1 &
     game_pid=$!
     if [ "$have_other" = 1 ]; then
-        other_x=$(start_x 640x480)
+        start_x 640x480 other_x
         DISPLAY=$other_x HOME="$work/home" "$other" --no-sound --no-fullscreen --level 3 --no-time-limit >/dev/null 2>&1 &
         other_pid=$!
     fi
@@ -78,7 +78,9 @@ compare_at() {
     fi
     kill "${movers[@]}" "$game_pid" 2>/dev/null || true
     [ "$other_pid" != 0 ] && kill "$other_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    # Not a bare wait: the X servers are children too, ended by clean_up.
+    wait "${movers[@]}" "$game_pid" 2>/dev/null || true
+    [ "$other_pid" != 0 ] && { wait "$other_pid" 2>/dev/null || true; }
     clean_up
     xservers=()
 }

@@ -34,8 +34,8 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # One round at size $1: prints "game% floor%".
 round() {
     local size=$1 w=${1%x*} h=${1#*x} game_x floor_x game_pid floor_pid sweeps=()
-    game_x=$(start_x "$size")
-    floor_x=$(start_x "$size")
+    start_x "$size" game_x
+    start_x "$size" floor_x
     rm -rf "$work/data"
     DISPLAY=$game_x "$game" --data-dir "$work/data" --level 3 --size "$size" >"$work/log" 2>&1 &
     game_pid=$!

@@ -33,6 +33,7 @@
 #include "fz/random.h"
 #include "fz/sdl_graphics.h"
 #include "fz/texture.h"
+#include "fz/warm_memory.h"
 #include "globals.h"
 #include "play/play_layer.h"
 #include "props/shopping_scene.h"
@@ -75,6 +76,7 @@ public:
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // as the host: the window's own pixels
         setenv("SDL_RENDER_BATCHING", "1", 0);           // as the game, whose renderer is chosen unhinted
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+            fz::sdl::warm_memory::install();  // as the host
             if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
             IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         }

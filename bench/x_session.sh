@@ -1,8 +1,10 @@
 # Shared by bench/frame_cpu.sh and bench/cpu_compare.sh (sourced, not run):
 # virtual X servers, a pointer swept over a window, processor use of a process.
 
-# Starts an X server with one screen of $1 (WxH) and prints its display
-# (":N"); its process id is added to $xservers for clean_up.
+# Starts an X server with one screen of $1 (WxH) and puts its display
+# (":N") in the variable named $2; its process id is added to $xservers for
+# clean_up. Called as it is, not in $(...): a subshell's $xservers is lost,
+# and its server would outlive the bench.
 xservers=()
 start_x() {
     local geometry=$1 file
@@ -10,7 +12,7 @@ start_x() {
     Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
     xservers+=($!)
     for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
-    echo ":$(cat "$file")"
+    printf -v "$2" ':%s' "$(cat "$file")"
     rm -f "$file"
 }
 
@@ -20,8 +22,18 @@ clean_up() {
 }
 
 ticks=$(getconf CLK_TCK)
-# Processor seconds (user + system, all threads) a process has used so far.
-cpu_seconds() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
+# Processor seconds (user + system, all threads) a process has used so far:
+# to the nanosecond from the scheduler's count where the kernel keeps it
+# (the clock ticks of /proc/PID/stat make a tenth of a percent the finest
+# step of a ten-second sample), else in ticks. Threads that end while
+# sampled drop out of the scheduler's count: sample a program settled.
+cpu_seconds() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.9f\n", ns / 1e9 }'
+    else
+        awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"
+    fi
+}
 # Resident memory in MB and thread count of a process.
 rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 threads_of() { awk '/^Threads/ { print $2 }' "/proc/$1/status"; }

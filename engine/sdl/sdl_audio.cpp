@@ -49,6 +49,7 @@ void SdlAudio::open() {
 
 void SdlAudio::close() {
     if (!deviceOpen_) return;
+    wakeDevice();  // closing waits for the device's thread, which must not be held
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& entry : effects_) Mix_FreeChunk(entry.second);
@@ -98,13 +99,17 @@ void SdlAudio::pauseWhileSilent() {
     bool sounding = Mix_Playing(-1) > 0 || (Mix_PlayingMusic() && !Mix_PausedMusic());
     silentFrames_ = sounding ? 0 : silentFrames_ + 1;
     if (silentFrames_ < kSilentFramesBeforePause) return;
+    // Paused, the device's thread would still wake for every buffer to fill
+    // it with silence; held by its lock as well, it sleeps until woken.
     SDL_PauseAudioDevice(device_, 1);
+    SDL_LockAudioDevice(device_);
     devicePaused_ = true;
 }
 
 void SdlAudio::wakeDevice() {
     silentFrames_ = 0;
     if (!devicePaused_) return;
+    SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
     devicePaused_ = false;
 }

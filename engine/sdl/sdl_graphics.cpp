@@ -18,6 +18,7 @@
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
+#include "fz/warm_memory.h"
 
 namespace fz::sdl {
 
@@ -161,10 +162,19 @@ void SdlGraphics::noteRenderer(const std::string& why) {
     bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
     rendererName_ = known ? info.name : "unknown";
     softwareRenderer_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    plainFormat_ = 0;
+    // The software renderer draws into the window's surface: a picture in
+    // that very layout is copied row by row as it is, while an ARGB one has
+    // each pixel masked on the way. Only a layout of four bytes without
+    // alpha holds every opaque ARGB pixel exactly.
+    const SDL_Surface* surface = softwareRenderer_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0)
+        plainFormat_ = surface->format->format;
     fz::log("sdl: drawing with the %s renderer (%s)", rendererName_.c_str(), why.c_str());
 }
 
 void SdlGraphics::shutdown() {
+    warm_memory::dropUnused();
     turnedCopies_.forget(nullptr);
     if (renderer_ && fadeScratch_) SDL_DestroyTexture(fadeScratch_);
     fadeScratch_ = nullptr;
@@ -175,6 +185,7 @@ void SdlGraphics::shutdown() {
     textures_.clear();
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
+    fontFiles_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -218,7 +229,7 @@ float SdlGraphics::pixelsPerPoint(const DisplayLayout& layout, const Size& outpu
 
 bool SdlGraphics::createTexture(const std::vector<unsigned char>& bytes, BackendTexture& out) {
     if (!renderer_ || bytes.empty()) return false;
-    return createDecodedTexture(decodePicture(bytes), out);
+    return createDecodedTexture(decode(bytes), out);
 }
 
 // A decoded picture waiting for its texture: what makeTexture needs.
@@ -226,9 +237,11 @@ struct SdlGraphics::DecodedPicture {
     SDL_Surface* surface = nullptr;  // as decoded
     SDL_Surface* argb = nullptr;
     bool opaque = false;
+    SDL_Surface* atDensity = nullptr;  // made ahead: what densityCopy would make
+    float densityFactor = 0.0f;
 };
 
-void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char>& bytes) {
     if (bytes.empty()) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = IMG_Load_RW(stream, 1);
@@ -236,6 +249,40 @@ void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
     auto* decoded = new DecodedPicture{surface, nullptr, false};
     prepare(*decoded);
     return decoded;
+}
+
+// Ahead, on the decoder's thread: the memory of the software renderer's
+// texture, a copy of these pixels, is made ready here too.
+void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
+    DecodedPicture* decoded = decode(bytes);
+    if (decoded && decoded->argb && softwareRenderer_) {
+        // An opaque picture is converted to the window's layout first: two blocks.
+        for (int block = 0; block < (decoded->opaque ? 2 : 1); ++block)
+            warm_memory::prepare(static_cast<std::size_t>(decoded->argb->pitch) * static_cast<std::size_t>(decoded->argb->h));
+        copyAtDensity(*decoded, lastDensity_);
+    }
+    return decoded;
+}
+
+// The copy at the window's density that drawing the picture at its own
+// size will want (see densityCopy), made the same way while the density
+// stays what it was in the last frame; a window at the design's own size
+// needs none.
+void SdlGraphics::copyAtDensity(DecodedPicture& picture, float density) {
+    if (density <= 0.0f || density == 1.0f) return;
+    SDL_Surface* argb = picture.argb;
+    int width = std::max(1, static_cast<int>(std::lround(argb->w * density)));
+    int height = std::max(1, static_cast<int>(std::lround(argb->h * density)));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) return;
+    if (SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    for (int block = 0; block < (picture.opaque ? 2 : 1); ++block)
+        warm_memory::prepare(static_cast<std::size_t>(scaled->pitch) * static_cast<std::size_t>(scaled->h));
+    picture.atDensity = scaled;
+    picture.densityFactor = density;
 }
 
 bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
@@ -257,6 +304,7 @@ void SdlGraphics::dropDecodedPicture(void* picture) {
     if (!decoded) return;
     if (decoded->argb) SDL_FreeSurface(decoded->argb);
     if (decoded->surface) SDL_FreeSurface(decoded->surface);
+    if (decoded->atDensity) SDL_FreeSurface(decoded->atDensity);
     delete decoded;
 }
 
@@ -307,10 +355,12 @@ SdlGraphics::TextureRecord* SdlGraphics::makeTexture(SDL_Surface* surface) {
 SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     SDL_Surface* surface = picture.surface;
     SDL_Surface* argb = picture.argb;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
+    SDL_Texture* texture = picture.opaque && softwareRenderer_ ? plainCopy(argb) : nullptr;
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, argb ? argb : surface);
     if (!texture) {
         fz::log("sdl: cannot make a texture: %s", SDL_GetError());
         if (argb) SDL_FreeSurface(argb);
+        if (picture.atDensity) SDL_FreeSurface(picture.atDensity);
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -324,28 +374,105 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     if (argb && !record.source) SDL_FreeSurface(argb);
     SDL_SetTextureBlendMode(texture, record.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(surface);
+    if (picture.atDensity) keepDensityCopy(record, picture.atDensity, picture.densityFactor);
     return &record;
+}
+
+// Takes the copy at the density made ahead, as densityCopy would keep it.
+void SdlGraphics::keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density) {
+    if (!record.source) {
+        SDL_FreeSurface(scaled);
+        return;
+    }
+    ScaledCopy copy = copyOf(record, scaled, !record.opaque);
+    if (!copy.texture) return;
+    record.atDensity = copy;
+    record.densityFactor = density;
 }
 
 void SdlGraphics::releaseRecord(TextureRecord& record) {
     if (record.texture) turnedCopies_.forget(record.texture);
-    if (record.atDensity.texture) turnedCopies_.forget(record.atDensity.texture);
-    for (const PieceCopy& piece : record.pieces) turnedCopies_.forget(piece.copy.texture);
+    if (record.blendable) turnedCopies_.forget(record.blendable);
     if (record.source) SDL_FreeSurface(record.source);
-    if (renderer_ && record.atDensity.texture) SDL_DestroyTexture(record.atDensity.texture);
-    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
-    if (renderer_)
-        for (PieceCopy& piece : record.pieces) SDL_DestroyTexture(piece.copy.texture);
-    for (PieceCopy& piece : record.pieces)
-        if (piece.copy.pixels) SDL_FreeSurface(piece.copy.pixels);
+    if (renderer_ && record.blendable) SDL_DestroyTexture(record.blendable);
+    releaseCopy(record.atDensity);
+    for (PieceCopy& piece : record.pieces) releaseCopy(piece.copy);
     record = TextureRecord();
+}
+
+// A scaled copy's textures go with their renderer; its pixels are ours.
+void SdlGraphics::releaseCopy(ScaledCopy& copy) {
+    if (copy.texture) turnedCopies_.forget(copy.texture);
+    if (copy.blendable) turnedCopies_.forget(copy.blendable);
+    if (renderer_ && copy.texture) SDL_DestroyTexture(copy.texture);
+    if (renderer_ && copy.blendable) SDL_DestroyTexture(copy.blendable);
+    if (copy.pixels) SDL_FreeSurface(copy.pixels);
+    copy = ScaledCopy();
+}
+
+// An opaque picture in the window's own layout: copied as it is (untinted,
+// upright, unfaded), each of its rows then goes in one piece. Null where the
+// layout cannot take it (see noteRenderer). Drawn any other way it goes
+// through an ARGB twin made when first needed (see blendableFor), so that
+// it blends exactly as before.
+SDL_Texture* SdlGraphics::plainCopy(const SDL_Surface* argb) {
+    if (!plainFormat_ || !argb) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(argb), plainFormat_, 0);
+    if (!converted) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, plainFormat_, SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    SDL_FreeSurface(converted);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return texture;
+}
+
+bool SdlGraphics::isPlain(SDL_Texture* texture) const {
+    Uint32 format = 0;
+    return plainFormat_ && texture && SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+           format == plainFormat_;
+}
+
+// The ARGB twin of an opaque picture in the window's layout (`texture`, the
+// record's own or a copy scaled from `piece` of it, the whole when null, to
+// `width` x `height`), made once; `texture` itself when it is no such one.
+SDL_Texture* SdlGraphics::blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin,
+                                       const SDL_Rect* piece, int width, int height) {
+    if (twin || !isPlain(texture) || !record.source) return twin ? twin : texture;
+    bool own = texture == record.texture;
+    SDL_Surface* pixels = own ? record.source : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (pixels && (own || SDL_SoftStretchLinear(record.source, piece, pixels, nullptr) == 0))
+        twin = SDL_CreateTextureFromSurface(renderer_, pixels);
+    if (pixels && !own) SDL_FreeSurface(pixels);
+    if (!twin) return texture;
+    SDL_SetTextureScaleMode(twin, scaleMode());
+    SDL_SetTextureBlendMode(twin, SDL_BLENDMODE_NONE);
+    return twin;
+}
+
+// A label in a size not used before opens the font again: from its bytes
+// in memory, a quarter of the cost of reading the file each time.
+TTF_Font* SdlGraphics::openFont(const std::string& path, int pixelSize) {
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::size_t size = 0;
+        void* bytes = SDL_LoadFile(path.c_str(), &size);
+        if (!bytes) return TTF_OpenFont(path.c_str(), pixelSize);  // which says what is wrong
+        auto begin = static_cast<const unsigned char*>(bytes);
+        file = fontFiles_.emplace(path, std::vector<unsigned char>(begin, begin + size)).first;
+        SDL_free(bytes);
+    }
+    const std::vector<unsigned char>& bytes = file->second;
+    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
 }
 
 TTF_Font* SdlGraphics::fontFor(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* font = openFont(path, pixelSize);
     if (!font) {
         // One line per font file, not one per label.
         if (failedFonts_.insert(path).second) fz::log("sdl: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());
@@ -410,6 +537,7 @@ void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout,
     visibleSize_ = layout.visibleSize;
     designArea_ = designArea(layout, output);
     pixelsPerPoint_ = pixelsPerPoint(layout, output);
+    lastDensity_ = pixelsPerPoint_;
     placeVertices(renderer);
     ++framesPresented_;
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
@@ -598,6 +726,11 @@ struct SdlGraphics::CopyPlan {
     double angle = 0.0;   // degrees, clockwise on screen
     SDL_FRect turnedTarget{};
     const SDL_Surface* pixels = nullptr;  // what `texture` holds, when kept
+    // Where an ARGB twin of an opaque `texture` goes (see blendableFor): the
+    // record's, or a scaled copy's of `piece` (the whole when `whole`).
+    SDL_Texture** twin = nullptr;
+    SDL_Rect piece{};
+    bool whole = true;
 };
 
 // True when the first quad drawn in `area` is an opaque picture copied over
@@ -667,10 +800,11 @@ bool SdlGraphics::touches(const Rect& hull, const SDL_Rect& area) const {
     return left < area.x + area.w + 1 && right > area.x - 1 && top < area.y + area.h + 1 && bottom > area.y - 1;
 }
 
-void SdlGraphics::drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices,
+void SdlGraphics::drawTriangles(SDL_Texture* texture, TextureRecord* record, const Vertex* vertices,
                                 std::size_t first, std::size_t count, std::size_t firstPosition) {
     if (count == 0) return;
     if (texture && record && record->opaque) {
+        texture = blendableFor(*record, texture, record->blendable, nullptr, record->width, record->height);
         bool faded = false;
         for (std::size_t i = first; i < first + count && !faded; i += 6) faded = vertices[i].color.a != 255;
         SDL_SetTextureBlendMode(texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -778,6 +912,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
 
     plan.texture = texture;
     plan.pixels = record.source;
+    plan.twin = &record.blendable;
     int pictureWidth = record.width, pictureHeight = record.height;
     bool asDrawn = std::fabs(quad.width - sourceWidth) <= 0.75f && std::fabs(quad.height - sourceHeight) <= 0.75f;
     bool atDensity = std::fabs(quad.width / sourceWidth - pixelsPerPoint_) * sourceWidth <= 0.5f &&
@@ -787,6 +922,7 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
+        plan.twin = &record.atDensity.blendable;
         pictureWidth = copy->width, pictureHeight = copy->height;
     } else if (!asDrawn) {
         SDL_Rect piece{wholeTexel(quad.u0 * record.width), wholeTexel(quad.v0 * record.height), 0, 0};
@@ -797,6 +933,9 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
         if (!copy) return false;
         plan.texture = copy->texture;
         plan.pixels = copy->pixels;
+        plan.twin = const_cast<SDL_Texture**>(&copy->blendable);
+        plan.piece = piece;
+        plan.whole = false;
         pictureWidth = pictureHeight = 0;
         plan.source = SDL_Rect{0, 0, plan.target.w, plan.target.h};
     }
@@ -819,9 +958,15 @@ bool SdlGraphics::planCopy(TextureRecord& record, SDL_Texture* texture, const Ve
     return true;
 }
 
-void SdlGraphics::drawCopy(const CopyPlan& plan, const TextureRecord& record) {
+void SdlGraphics::drawCopy(const CopyPlan& copyPlan, TextureRecord& record) {
+    CopyPlan plan = copyPlan;
     const Color4B& color = plan.color;
     bool tinted = !(color == Color4B::WHITE);
+    if ((tinted || plan.turned) && record.opaque && plan.twin) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(plan.texture, nullptr, nullptr, &width, &height);
+        plan.texture = blendableFor(record, plan.texture, *plan.twin, plan.whole ? nullptr : &plan.piece, width, height);
+    }
     if (plan.turned && drawTurned(plan)) return;
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
@@ -906,9 +1051,19 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
                                                bool keepPixels) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
-    SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) == 0)
-        texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return ScaledCopy();
+    }
+    return copyOf(record, scaled, keepPixels);
+}
+
+// The copy drawn from pixels scaled from the record's picture; takes them
+// (kept with the copy when asked).
+SdlGraphics::ScaledCopy SdlGraphics::copyOf(TextureRecord& record, SDL_Surface* scaled, bool keepPixels) {
+    const int width = scaled->w, height = scaled->h;
+    SDL_Texture* texture = record.opaque ? plainCopy(scaled) : nullptr;
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     if (!texture || !keepPixels) SDL_FreeSurface(scaled);
     if (!texture) return ScaledCopy();
     SDL_SetTextureScaleMode(texture, scaleMode());
@@ -924,11 +1079,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::densityCopy(TextureRecord& record) {
     int height = std::max(1, static_cast<int>(std::lround(record.height * pixelsPerPoint_)));
     ScaledCopy copy = stretched(record, nullptr, width, height, !record.opaque);
     if (!copy.texture) return nullptr;
-    if (record.atDensity.texture) {
-        turnedCopies_.forget(record.atDensity.texture);
-        SDL_DestroyTexture(record.atDensity.texture);
-    }
-    if (record.atDensity.pixels) SDL_FreeSurface(record.atDensity.pixels);
+    releaseCopy(record.atDensity);
     record.atDensity = copy;
     record.densityFactor = pixelsPerPoint_;
     return &record.atDensity;
@@ -954,9 +1105,7 @@ const SdlGraphics::ScaledCopy* SdlGraphics::pieceCopy(TextureRecord& record, con
     ScaledCopy copy = stretched(record, &piece, width, height, true);
     if (!copy.texture) return nullptr;
     if (record.pieces.size() >= kPiecesKept) {
-        turnedCopies_.forget(record.pieces.front().copy.texture);
-        SDL_DestroyTexture(record.pieces.front().copy.texture);
-        if (record.pieces.front().copy.pixels) SDL_FreeSurface(record.pieces.front().copy.pixels);
+        releaseCopy(record.pieces.front().copy);
         record.pieces.erase(record.pieces.begin());
     }
     record.pieces.push_back(PieceCopy{piece.x, piece.y, piece.w, piece.h, copy});

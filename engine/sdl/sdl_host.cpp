@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "fz/animation.h"
 #include "fz/application.h"
@@ -26,6 +27,7 @@
 #include "fz/sdl_graphics.h"
 #include "fz/texture.h"
 #include "fz/view.h"
+#include "fz/warm_memory.h"
 
 namespace fz::sdl {
 
@@ -115,6 +117,7 @@ class SdlLibraries {
 public:
     // kExitOk, or the exit code of what failed.
     int start(const std::string& renderer) {
+        warm_memory::install();
         if (!renderer.empty() && renderer != "auto")
             SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
         // The software renderer would otherwise send every frame through a CPU
@@ -170,6 +173,7 @@ public:
         int result = launch(startCall) ? loop() : kExitFailure;
         if (atEnd) atEnd();
         if (!writeRecording() && result == kExitOk) result = kExitFailure;
+        if (!writeFrameTimes() && result == kExitOk) result = kExitFailure;
         tearDown();
         return result;
     }
@@ -257,7 +261,10 @@ private:
                 sleepUntil(clock.nextDue());
                 continue;
             }
-            if (runSteps(steps)) return screenshotResult();
+            double started = nowSeconds();
+            bool ended = runSteps(steps);
+            noteFrameTime(started);
+            if (ended) return screenshotResult();
         }
         return kExitOk;
     }
@@ -286,6 +293,24 @@ private:
         return false;
     }
 
+    void noteFrameTime(double started) {
+        if (!options_.frameTimesPath.empty()) frameTimes_.emplace_back(framesRun_, 1000.0 * (nowSeconds() - started));
+    }
+
+    bool writeFrameTimes() const {
+        if (options_.frameTimesPath.empty()) return true;
+        std::ofstream out(options_.frameTimesPath, std::ios::trunc);
+        char line[48];
+        for (const auto& [frame, ms] : frameTimes_) {
+            std::snprintf(line, sizeof line, "%d %.3f\n", frame, ms);
+            out << line;
+        }
+        out.close();
+        if (out) return true;
+        std::fprintf(stderr, "fizzlepop: --frame-times %s: cannot write it\n", options_.frameTimesPath.c_str());
+        return false;
+    }
+
     int screenshotResult() const {
         if (options_.screenshotPath.empty() || graphics_.screenshotSaved()) return kExitOk;
         if (graphics_.isScreenshotPending()) fz::log("sdl: the last frame was not drawn; no screenshot taken");
@@ -311,10 +336,12 @@ private:
         AutoreleasePool::current().clear();
     }
 
-    // False once the program should end.
+    // False once the program should end. The window system is asked once a
+    // frame: each SDL_PollEvent would ask it again.
     bool pollEvents() {
+        SDL_PumpEvents();
         SDL_Event event;
-        while (!quit_ && SDL_PollEvent(&event)) handleEvent(event);
+        while (!quit_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
         return !quit_;
     }
 
@@ -502,6 +529,7 @@ private:
     std::size_t nextScripted_ = 0;
     int framesRun_ = 0;
     std::vector<ScriptedTouch> recorded_;
+    std::vector<std::pair<int, double>> frameTimes_;  // frame number, milliseconds
     SdlGraphics& graphics_;
     SdlAudio& audio_;
     bool quit_ = false;

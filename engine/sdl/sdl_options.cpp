@@ -52,6 +52,7 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
     else if (name == "--screenshot") out.screenshotPath = value;
     else if (name == "--input") out.inputPath = value;
     else if (name == "--record") out.recordPath = value;
+    else if (name == "--frame-times") out.frameTimesPath = value;
     else if (name == "--renderer") {
         if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
             error = "--renderer wants a renderer's name, e.g. software or opengl, or auto, not " + value;
@@ -75,7 +76,7 @@ bool applyValue(const std::string& name, const std::string& value, HostOptions& 
 
 bool takesValue(const std::string& name) {
     for (const char* option : {"--data-dir", "--res", "--size", "--screenshot", "--frames", "--input", "--level",
-                               "--record", "--seed", "--renderer"})
+                               "--record", "--frame-times", "--seed", "--renderer"})
         if (name == option) return true;
     return false;
 }
@@ -136,6 +137,9 @@ std::string hostUsage(const std::string& program) {
          << "  --fast               run --input and --frames runs as fast as they go, not\n"
          << "                       at the game's pace of 60 frames a second\n"
          << "  --record FILE        write this session's touches to FILE as such a script\n"
+         << "  --frame-times FILE   write to FILE one line each time the game ran: the number\n"
+         << "                       of the frame and the milliseconds its steps (the frames\n"
+         << "                       due), drawing and presenting took\n"
          << "  --seed N             start the game's random draws from seed N (default 1)\n"
          << "  --level N            open the play scene of level N (1 to 192) directly\n"
          << "  --editor             open the level editor\n"
@@ -316,7 +320,8 @@ bool checkHostPaths(const HostOptions& options, std::string& error) {
         return false;
     }
     for (const auto& [option, path] : {std::pair{"--record", &options.recordPath},
-                                        std::pair{"--screenshot", &options.screenshotPath}}) {
+                                        std::pair{"--screenshot", &options.screenshotPath},
+                                        std::pair{"--frame-times", &options.frameTimesPath}}) {
         if (path->empty()) continue;
         std::string problem = writableFileProblem(*path);
         if (problem.empty()) continue;

@@ -19,15 +19,30 @@ std::uint64_t premultipliedLanes(Uint32 argb) {
     return a << 48 | times((argb >> 16) & 0xFF) << 32 | times((argb >> 8) & 0xFF) << 16 | times(argb & 0xFF);
 }
 
+// A premultiplied channel back to straight alpha, rounded, for every alpha
+// and channel: a look-up instead of three divisions per edge pixel.
+class Unpremultiply {
+public:
+    Unpremultiply() {
+        for (Uint32 a = 1; a < 256; ++a)
+            for (Uint32 channel = 0; channel < 256; ++channel)
+                table_[a][channel] = static_cast<Uint8>(std::min<Uint32>(255, (channel * 255 + a / 2) / a));
+    }
+    const Uint8* forAlpha(Uint32 a) const { return table_[a]; }
+
+private:
+    Uint8 table_[256][256] = {};
+};
+
 // Back to straight alpha, as SDL's blending takes it.
-Uint32 straightArgb(std::uint64_t lanes) {
+Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 a = static_cast<Uint32>(lanes >> 48);
     Uint32 r = static_cast<Uint32>(lanes >> 32) & 0xFF, g = static_cast<Uint32>(lanes >> 16) & 0xFF,
            b = static_cast<Uint32>(lanes) & 0xFF;
     if (a == 0) return 0;
     if (a != 255) {
-        auto undo = [a](Uint32 channel) { return std::min<Uint32>(255, (channel * 255 + a / 2) / a); };
-        r = undo(r), g = undo(g), b = undo(b);
+        const Uint8* undo = unpremultiply.forAlpha(a);
+        r = undo[r], g = undo[g], b = undo[b];
     }
     return a << 24 | r << 16 | g << 8 | b;
 }
@@ -84,14 +99,36 @@ bool TurnedCopies::takePiece(const SDL_Texture* from, const SDL_Surface* pixels,
 // Each pixel of the box whose centre falls inside the turned piece (the
 // pixels a nearest-texel turn would cover, so what a frame repaints still
 // holds all of it) blends the four texels around where it comes from.
+// Only the part of the box that rows reaching the shown texels span is
+// worked out and kept (`inked`): the rest is transparent, and drawing it
+// would change nothing. A piece's transparent margins (a cannon turning
+// about the middle of a picture it fills the top of) cost nothing then.
 bool TurnedCopies::draw(Copy& copy, double degrees) {
-    void* locked = nullptr;
-    int pitch = 0;
-    const SDL_Rect area{0, 0, copy.width, copy.height};
-    if (SDL_LockTexture(copy.texture, &area, &locked, &pitch) != 0) return false;
     const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
     const double centreX = copy.width / 2.0 + copy.offsetX / 8.0, centreY = copy.height / 2.0 + copy.offsetY / 8.0;
     const int w = piece_.w, h = piece_.h;
+    // Samples wholly among transparent texels are transparent: only the
+    // span of each row that reaches the shown texels is worked out.
+    const double lowU = std::max(0.5, shown_.x - 1.0), highU = std::min(w + 0.5, shown_.x + shown_.w + 0.0);
+    const double lowV = std::max(0.5, shown_.y - 1.0), highV = std::min(h + 0.5, shown_.y + shown_.h + 0.0);
+    spans_.resize(static_cast<std::size_t>(copy.height));
+    int left = copy.width, right = -1, top = copy.height, bottom = -1;
+    for (int y = 0; y < copy.height; ++y) {
+        const double dx = 0.5 - centreX, dy = y + 0.5 - centreY;
+        Span& span = spans_[static_cast<std::size_t>(y)];
+        span.atU = dx * c + dy * s + w / 2.0 + 0.5, span.atV = -dx * s + dy * c + h / 2.0 + 0.5;
+        span.first = 0, span.last = copy.width - 1;
+        narrow(span.atU, c, lowU, highU, span.first, span.last);
+        narrow(span.atV, -s, lowV, highV, span.first, span.last);
+        if (span.first > span.last) continue;
+        left = std::min(left, span.first), right = std::max(right, span.last);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (right < left) left = right = top = bottom = 0;  // nothing shows: one transparent pixel
+    copy.inked = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy.texture, &copy.inked, &locked, &pitch) != 0) return false;
     constexpr double kOne = 65536.0;
     // Inside: half a texel either side of the first and last texel centres,
     // counted in the framed texels (one to the left and above).
@@ -99,38 +136,40 @@ bool TurnedCopies::draw(Copy& copy, double degrees) {
                        bottommost = static_cast<std::int32_t>((h + 0.5) * kOne);
     const std::int32_t stepU = static_cast<std::int32_t>(std::lround(c * kOne)),
                        stepV = static_cast<std::int32_t>(std::lround(-s * kOne));
-    // Samples wholly among transparent texels are transparent: only the
-    // span of each row that reaches the shown texels is worked out.
-    const double lowU = std::max(0.5, shown_.x - 1.0), highU = std::min(w + 0.5, shown_.x + shown_.w + 0.0);
-    const double lowV = std::max(0.5, shown_.y - 1.0), highV = std::min(h + 0.5, shown_.y + shown_.h + 0.0);
     const std::uint64_t* texels = texels_.data();
     const std::ptrdiff_t stride = stride_;
-    for (int y = 0; y < copy.height; ++y) {
-        auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch);
-        const double dx = 0.5 - centreX, dy = y + 0.5 - centreY;
-        const double atU = dx * c + dy * s + w / 2.0 + 0.5, atV = -dx * s + dy * c + h / 2.0 + 0.5;
-        int first = 0, last = copy.width - 1;
-        narrow(atU, c, lowU, highU, first, last);
-        narrow(atV, -s, lowV, highV, first, last);
+    static const Unpremultiply unpremultiply;
+    for (int y = top; y <= bottom; ++y) {
+        // Counted from the inked part's left edge.
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y - top) * pitch) - left;
+        const Span& span = spans_[static_cast<std::size_t>(y)];
+        const int first = std::max(span.first, left), last = std::min(span.last, right);
         if (first > last) {
-            std::fill(row, row + copy.width, 0u);
+            std::fill(row + left, row + right + 1, 0u);
             continue;
         }
-        std::fill(row, row + first, 0u);
-        std::fill(row + last + 1, row + copy.width, 0u);
-        std::int32_t u = static_cast<std::int32_t>(std::lround((atU + first * c) * kOne));
-        std::int32_t v = static_cast<std::int32_t>(std::lround((atV - first * s) * kOne));
-        for (int x = first; x <= last; ++x, u += stepU, v += stepV) {
-            if (u < lowest || v < lowest || u >= rightmost || v >= bottommost) {
-                row[x] = 0;
-                continue;
-            }
+        std::fill(row + left, row + first, 0u);
+        std::fill(row + last + 1, row + right + 1, 0u);
+        std::int32_t u = static_cast<std::int32_t>(std::lround((span.atU + first * c) * kOne));
+        std::int32_t v = static_cast<std::int32_t>(std::lround((span.atV - first * s) * kOne));
+        // u and v move one way along a row, so the samples inside the piece
+        // are one run: the row's ends outside it are found once, not per pixel.
+        auto outside = [&](std::int32_t atU, std::int32_t atV) {
+            return atU < lowest || atV < lowest || atU >= rightmost || atV >= bottommost;
+        };
+        int from = first, to = last;
+        for (; from <= to && outside(u, v); ++from, u += stepU, v += stepV) row[from] = 0;
+        const std::int64_t lastU = u + std::int64_t(to - from) * stepU, lastV = v + std::int64_t(to - from) * stepV;
+        for (std::int64_t atU = lastU, atV = lastV; to >= from && outside(std::int32_t(atU), std::int32_t(atV));
+             --to, atU -= stepU, atV -= stepV)
+            row[to] = 0;
+        for (int x = from; x <= to; ++x, u += stepU, v += stepV) {
             const std::uint64_t fx = static_cast<std::uint32_t>(u >> 8) & 0xFF, fy = static_cast<std::uint32_t>(v >> 8) & 0xFF;
             const std::uint64_t* at = texels + (v >> 16) * stride + (u >> 16);
             const std::uint64_t both = fx * fy >> 8;
             const std::uint64_t sum = at[0] * (256 - fx - fy + both) + at[1] * (fx - both) + at[stride] * (fy - both) +
                                       at[stride + 1] * both + 0x0080008000800080ull;
-            row[x] = straightArgb(sum >> 8 & kChannels);
+            row[x] = straightArgb(sum >> 8 & kChannels, unpremultiply);
         }
     }
     SDL_UnlockTexture(copy.texture);
@@ -163,10 +202,16 @@ SDL_Texture* TurnedCopies::turned(SDL_Renderer* renderer, const SDL_Texture* fro
         return copy.from == from && SDL_RectEquals(&copy.piece, &piece) && copy.quarterDegrees == quarterDegrees &&
                copy.offsetX == offsetX && copy.offsetY == offsetY;
     };
+    // Only the inked part of the box is drawn.
+    auto inkedPart = [&](const Copy& copy) {
+        source = copy.inked;
+        target = SDL_Rect{target.x + copy.inked.x, target.y + copy.inked.y, copy.inked.w, copy.inked.h};
+        return copy.texture;
+    };
     auto kept = std::find_if(copies_.begin(), copies_.end(), same);
     if (kept != copies_.end()) {
         std::rotate(kept, kept + 1, copies_.end());
-        return copies_.back().texture;
+        return inkedPart(copies_.back());
     }
     if (!takePiece(from, pixels, piece)) return nullptr;
     Copy copy;
@@ -189,7 +234,7 @@ SDL_Texture* TurnedCopies::turned(SDL_Renderer* renderer, const SDL_Texture* fro
         return nullptr;
     }
     copies_.push_back(copy);
-    return copy.texture;
+    return inkedPart(copy);
 }
 
 void TurnedCopies::forget(const SDL_Texture* from) {

@@ -90,6 +90,21 @@ constexpr float kJoinSlack = 96.0f * 96.0f;
 // Past this many areas a frame repaints the box around them all.
 constexpr std::size_t kMostAreas = 24;
 
+// What of `area` lies outside `cut`, as up to four bands: above and below
+// across the whole width, then left and right of it between them.
+std::size_t outsideOf(const Rect& area, const Rect& cut, Rect out[4]) {
+    const Rect inside = clippedTo(area, cut);
+    std::size_t count = 0;
+    auto add = [&](float minX, float minY, float maxX, float maxY) {
+        if (maxX > minX && maxY > minY) out[count++] = Rect(minX, minY, maxX - minX, maxY - minY);
+    };
+    add(area.getMinX(), area.getMinY(), area.getMaxX(), inside.getMinY());
+    add(area.getMinX(), inside.getMaxY(), area.getMaxX(), area.getMaxY());
+    add(area.getMinX(), inside.getMinY(), inside.getMinX(), inside.getMaxY());
+    add(inside.getMaxX(), inside.getMinY(), area.getMaxX(), inside.getMaxY());
+    return count;
+}
+
 }  // namespace
 
 void Renderer::beginFrame(const Rect& viewRect) {
@@ -184,10 +199,45 @@ void Renderer::mergeDamage() {
                 joined = true;
             }
     }
-    if (damage_.size() <= kMostAreas) return;
+    if (damage_.size() <= kMostAreas) {
+        separateOverlaps();
+        return;
+    }
     Rect all = damage_.front();
     for (const Rect& area : damage_) all = unionOf(all, area);
     damage_.assign(1, all);
+}
+
+// Areas that were not worth joining may still overlap (the cannon's and the
+// aiming dots'): what they share would be repainted, and sent, twice. One
+// of each such pair gives up the shared part, split into at most two bands
+// so that a frame is not cut into many small areas.
+void Renderer::separateOverlaps() {
+    std::size_t cutsLeft = 4 * kMostAreas;  // each cut ends an overlap for good; this only bounds the loop
+    for (std::size_t i = 0; i < damage_.size(); ++i)
+        for (std::size_t j = i + 1; j < damage_.size() && cutsLeft > 0; ++j) {
+            if (areaOf(clippedTo(damage_[i], damage_[j])) <= 0.0f) continue;
+            Rect keptOfJ[4], keptOfI[4];
+            const std::size_t piecesOfJ = outsideOf(damage_[j], damage_[i], keptOfJ);
+            const std::size_t piecesOfI = outsideOf(damage_[i], damage_[j], keptOfI);
+            const bool cutJ = piecesOfJ <= piecesOfI;
+            const std::size_t pieces = cutJ ? piecesOfJ : piecesOfI;
+            if (pieces > 2 || damage_.size() + pieces > kMostAreas + 1) continue;
+            --cutsLeft;
+            const Rect* kept = cutJ ? keptOfJ : keptOfI;
+            const std::size_t cut = cutJ ? j : i;
+            // The first piece takes the cut area's place; the others go last
+            // and are looked at again against every area before them.
+            if (pieces == 0) {
+                damage_.erase(damage_.begin() + static_cast<long>(cut));
+            } else {
+                damage_[cut] = kept[0];
+                for (std::size_t p = 1; p < pieces; ++p) damage_.push_back(kept[p]);
+            }
+            // Start over from the first area whose pairs may have changed.
+            i = std::min(i, cut);
+            j = i;
+        }
 }
 
 }  // namespace fz

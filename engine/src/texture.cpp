@@ -86,13 +86,30 @@ Texture2D* Texture2D::create(const BackendTexture& backendTexture, const std::st
     return texture;
 }
 
+Texture2D* Texture2D::createPending(const std::string& key) {
+    Texture2D* texture = create(BackendTexture(), key);
+    texture->pending_ = true;
+    return texture;
+}
+
+const BackendTexture& Texture2D::settled() const {
+    if (pending_) TextureCache::getInstance().settlePending(const_cast<Texture2D*>(this));
+    return texture_;
+}
+
+void Texture2D::settle(const BackendTexture& backendTexture) {
+    pending_ = false;
+    texture_ = backendTexture;
+}
+
 Texture2D::~Texture2D() {
     GraphicsBackend* graphics = Platform::get().graphics;
     if (graphics) graphics->destroyTexture(texture_);
 }
 
 Size Texture2D::getContentSize() const {
-    return Size(static_cast<float>(texture_.width), static_cast<float>(texture_.height));
+    const BackendTexture& texture = settled();
+    return Size(static_cast<float>(texture.width), static_cast<float>(texture.height));
 }
 
 // ---- packed container ----
@@ -191,22 +208,55 @@ void TextureCache::prefetchImage(const std::string& fileName) {
     if (!path.empty()) decoder_->add(fileName, path, key_, graphics);
 }
 
+Texture2D* TextureCache::addImageWithoutWaiting(const std::string& fileName) {
+    if (Texture2D* cached = getTextureForKey(fileName)) return cached;
+    if (!decoder_->isQueued(fileName)) return addImage(fileName);
+    Texture2D* texture = Texture2D::createPending(fileName);
+    texture->retain();
+    textures_[fileName] = texture;
+    return texture;
+}
+
+// Also reached for a pending texture the cache has let go of: its picture
+// is then no longer queued and it stays empty.
+void TextureCache::settlePending(Texture2D* texture) {
+    const std::string& key = texture->getKey();
+    bool damaged = false;
+    bool queued = decoder_->isQueued(key);
+    void* decoded = queued ? decoder_->take(key, damaged) : nullptr;
+    texture->settle(queued ? makePrefetched(key, decoded, damaged) : BackendTexture());
+}
+
 void TextureCache::finishOnePrefetched() {
     std::string fileName;
     void* decoded = nullptr;
     bool damaged = false;
-    // One that failed is left to be reported when it is asked for.
-    if (decoder_->takeReady(fileName, decoded, damaged) && decoded) finishPrefetched(fileName, decoded, damaged);
+    if (!decoder_->takeReady(fileName, decoded, damaged)) return;
+    // One that failed is left to be reported when it is asked for, unless
+    // a pending texture already stands for it.
+    Texture2D* pending = getTextureForKey(fileName);
+    if (decoded || (pending && pending->isPending())) finishPrefetched(fileName, decoded, damaged);
 }
 
 Texture2D* TextureCache::finishPrefetched(const std::string& fileName, void* decoded, bool damaged) {
+    Texture2D* pending = getTextureForKey(fileName);
+    BackendTexture backendTexture = makePrefetched(fileName, decoded, damaged);
+    if (pending && pending->isPending()) {
+        pending->settle(backendTexture);
+        return pending;
+    }
+    return backendTexture.handle ? keep(fileName, backendTexture) : nullptr;
+}
+
+// The texture of a picture decoded ahead; an empty one, with one log line,
+// when it could not be decoded.
+BackendTexture TextureCache::makePrefetched(const std::string& fileName, void* decoded, bool damaged) {
     GraphicsBackend* graphics = Platform::get().graphics;
     BackendTexture backendTexture;
-    if (decoded && graphics && graphics->createDecodedTexture(decoded, backendTexture))
-        return keep(fileName, backendTexture);
+    if (decoded && graphics && graphics->createDecodedTexture(decoded, backendTexture)) return backendTexture;
     if (damaged) log("texture %s: damaged packed container", fileName.c_str());
     else log("texture %s is no readable picture (wrong key?)", fileName.c_str());
-    return nullptr;
+    return BackendTexture();
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
@@ -314,8 +364,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         return;
     }
     // May be null (missing picture, logged by the cache): the frames still
-    // carry their sizes, so layouts work; they draw nothing.
-    Texture2D* texture = TextureCache::getInstance().addImage(directoryPrefix(plistFile) + textureFileName);
+    // carry their sizes, so layouts work; they draw nothing. Frames need no
+    // pixels until drawn, so a picture decoding ahead is not waited for here.
+    Texture2D* texture = TextureCache::getInstance().addImageWithoutWaiting(directoryPrefix(plistFile) + textureFileName);
     int skipped = 0;
     for (const auto& entry : frames) {
         const FrameInfo& info = entry.second;

@@ -336,6 +336,7 @@ void PlayLayer::prefetchPictures() {
     for (const FrameAnimation& spec : kEffectAnimations)
         for (int i = 0; i < spec.frames; ++i) cache.prefetchImage(fz::stringFormat(spec.fileFormat, i));
     fz::SpriteFrameCache::getInstance().prefetchSpriteFramesWithFile("fonts/score_number.plist");
+    router::prefetchLevelTip(current_game_level + 1);
 }
 
 void PlayLayer::preLoad() {

@@ -1,6 +1,7 @@
 #include "props/pop_manager.h"
 
 #include <functional>
+#include <vector>
 
 #include "board/bubble_manager.h"
 #include "board/row_col.h"
@@ -10,6 +11,7 @@
 #include "fz/director.h"
 #include "fz/event.h"
 #include "fz/label.h"
+#include "fz/texture.h"
 #include "fz/sprite.h"
 #include "globals.h"
 #include "play/play_layer.h"
@@ -178,6 +180,20 @@ const char* elementTipPicture(int levelNumber) {
 }
 
 }  // namespace
+
+void PopManager::prefetchTipPictures(int levelNumber) {
+    std::vector<const char*> pictures;
+    switch (levelNumber) {
+        case 1: pictures = {"tip/tip_candy.png", "tip/tip_finger.png", "tip/tip_long_press.png"}; break;
+        case 2: pictures = {"tip/tip_swap_bubble.png"}; break;
+        case 15: pictures = {"tip/tip_yellow_stone.png", "tip/tip_yellow_stone2.png"}; break;
+        case 20: pictures = {"tip/tip_finger.png", "tip/tip_long_press.png"}; break;
+        default:
+            if (const char* picture = elementTipPicture(levelNumber)) pictures = {picture};
+            break;
+    }
+    for (const char* picture : pictures) fz::TextureCache::getInstance().prefetchImage(picture);
+}
 
 void PopManager::showTip(int levelNumber) {
     if (const char* picture = elementTipPicture(levelNumber)) {

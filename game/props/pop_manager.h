@@ -16,6 +16,9 @@ public:
     static void pauseGame();
     static void showHelp(fz::Layer* layer);
     static void showTip(int levelNumber);
+    // Starts decoding the pictures showTip will show on that level, so that
+    // the level's first frames do not wait for them.
+    static void prefetchTipPictures(int levelNumber);
     static void collectionTip();
     static void swapBubbleTip();
     static void longPressTip();

@@ -59,8 +59,10 @@ ShoppingScene* ShoppingScene::create() {
 }
 
 void ShoppingScene::prefetchPictures() {
-    for (const char* picture : {"LevelList/levelsback.png", "shopping/my_coins.png", "shopping/bg_multi.png",
-                                "shopping/get.png", "shopping/get_s.png", "shopping/play.png", "shopping/addprop.png"})
+    for (const char* picture : {"LevelList/levelsback.png", "shopping/my_coins.png", "shopping/level_card.png",
+                                "shopping/bg_multi.png", "shopping/get.png", "shopping/get_s.png", "shopping/bought.png",
+                                "shopping/need_coins.png", "shopping/free.png", "shopping/play.png",
+                                "shopping/addprop.png", "shopping/prop_count.png"})
         fz::TextureCache::getInstance().prefetchImage(picture);
     for (const char* picture : propImageNames)
         if (picture) fz::TextureCache::getInstance().prefetchImage(picture);

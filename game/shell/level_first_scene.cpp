@@ -1,5 +1,7 @@
 #include "shell/level_first_scene.h"
 
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "fz/action.h"
@@ -143,18 +145,35 @@ void LevelFirstScene::addTouchListener() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
-// Shown first, loaded a moment later, so the season screen appears at once.
+namespace {
+
+// The play atlas, then each sound: decoding all the sounds at once would
+// take a frame of some 20 ms.
+constexpr unsigned kPreloadPieces = 1 + std::size(PRELOADED_EFFECTS);
+
+void preloadPiece(unsigned piece) {
+    if (piece == 0) fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
+    else fz::AudioEngine::getInstance().preloadEffect(PRELOADED_EFFECTS[piece - 1]);
+}
+
+}  // namespace
+
+// Shown first, loaded from a moment later a piece a frame, so the season
+// screen appears at once and no frame stalls. Left early, the next visit
+// starts again (what is loaded already costs nothing).
 void LevelFirstScene::preloadOnceAfterShowing() {
-    runAction(fz::Sequence::create(fz::DelayTime::create(0.1f), fz::CallFunc::create([] {
-                                       if (hasPreLoad) return;
-                                       preLoadSource();
-                                       hasPreLoad = true;
-                                   })));
+    auto next = std::make_shared<unsigned>(0);
+    schedule(
+        [next](float) {
+            if (hasPreLoad) return;
+            preloadPiece((*next)++);
+            hasPreLoad = *next == kPreloadPieces;
+        },
+        0, kPreloadPieces - 1, 0.1f, "preload");
 }
 
 void LevelFirstScene::preLoadSource() {
-    fz::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/playbg.plist");
-    for (const char* effect : PRELOADED_EFFECTS) fz::AudioEngine::getInstance().preloadEffect(effect);
+    for (unsigned piece = 0; piece < kPreloadPieces; ++piece) preloadPiece(piece);
 }
 
 bool LevelFirstScene::onTouchBegan(fz::Touch* touch, fz::Event*) { return beginPageDrag(*this, touch->getLocation()); }

@@ -30,5 +30,6 @@ void prefetchShopPictures();
 // Pop-ups over the play scene.
 void openPauseMenu();
 void openLevelTip(int level);
+void prefetchLevelTip(int level);
 
 }  // namespace router

@@ -24,5 +24,6 @@ void preloadSeasonPictures() { LevelFirstScene::preLoadSource(); }
 void prefetchShopPictures() { ShoppingScene::prefetchPictures(); }
 void openPauseMenu() { PopManager::pauseGame(); }
 void openLevelTip(int level) { PopManager::showTip(level); }
+void prefetchLevelTip(int level) { PopManager::prefetchTipPictures(level); }
 
 }  // namespace router

@@ -32,8 +32,11 @@ StartScene::~StartScene() { DataManager::getInstance()->saveData(); }
 
 bool StartScene::init() {
     if (!fz::Layer::init()) return false;
-    // Decoded while the title shows: the season screen's background and the
+    // Decoded while the title shows: first the level-selection atlas, whose
+    // frames the first frame loads (its picture is not waited for: the
+    // title draws none of it), then the season screen's background and the
     // atlas it loads a moment after it appears.
+    fz::SpriteFrameCache::getInstance().prefetchSpriteFramesWithFile("LevelList/LevelList_pic.plist");
     fz::TextureCache::getInstance().prefetchImage("LevelList/levelsback.png");
     fz::SpriteFrameCache::getInstance().prefetchSpriteFramesWithFile("bg/playbg.plist");
     DataManager* store = DataManager::getInstance();

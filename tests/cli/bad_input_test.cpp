@@ -230,6 +230,7 @@ TEST_F(BadInput, TheGameRefusesBadOptionsBeforeItPlays) {
         {"--data-dir $D/data --record $D/none/r.txt --frames 2", 2, "fizzlepop: --record $D/none/r.txt: there is no folder"},
         {"--data-dir $D/data --record $D/folder --frames 2", 2, "fizzlepop: --record $D/folder: is a folder, not a file"},
         {"--data-dir $D/data --screenshot $D/none/s.png", 2, "fizzlepop: --screenshot $D/none/s.png: there is no folder"},
+        {"--data-dir $D/data --frame-times $D/folder --frames 2", 2, "fizzlepop: --frame-times $D/folder: is a folder, not a file"},
         {"--data-dir $D/data --renderer bogus --frames 2", 2, "fizzlepop: --renderer bogus: no such renderer"},
         {"--help", 0, "Usage: fizzlepop [options]"},
         {"--version", 0, "fizzlepop "},
@@ -243,6 +244,21 @@ TEST_F(BadInput, AScriptWithoutAFrameCountEndsAfterItsLastTouch) {
     ProgramRun result = run("fizzlepop", expand("--data-dir $D/data --input $D/tap.txt --fast"));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("no level played"), std::string::npos) << result.output;
+}
+
+// Each frame the game ran is one line of --frame-times: its number and a
+// time in milliseconds.
+TEST_F(BadInput, TheFrameTimesHaveALineForEveryFrame) {
+    ProgramRun result = run("fizzlepop", expand("--data-dir $D/data --frames 5 --frame-times $D/times.txt"));
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::ifstream times(expand("$D/times.txt"));
+    int frame = 0, expected = 1;
+    double ms = -1;
+    for (; times >> frame >> ms; ++expected) {
+        EXPECT_EQ(frame, expected);
+        EXPECT_GE(ms, 0.0);
+    }
+    EXPECT_EQ(expected, 6) << "five frames";
 }
 
 // The back key (Escape; "FRAME back" in a script) on the title ends the game

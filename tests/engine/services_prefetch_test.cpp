@@ -1,6 +1,8 @@
 // Pictures decoded ahead: on another thread, decrypted there, and handed out
 // as the texture addImage would have made; what is never asked for is
 // dropped, and a picture that cannot be decoded fails only when asked for.
+// An atlas loaded while its picture decodes gets a pending texture, which
+// takes its pixels when measured or when the picture is ready.
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -116,6 +118,66 @@ TEST_F(Prefetch, AFailureShowsOnlyWhenAskedForWithOneLine) {
     EXPECT_EQ(cache().addImage("damaged.png"), nullptr);
     EXPECT_EQ(cache().addImage("missing.png"), nullptr);
     EXPECT_EQ(log.lines.size(), 3u);
+}
+
+// An atlas of one 10 x 20 frame on `picture`.
+std::string atlasOf(const std::string& picture) {
+    return "<plist><dict><key>frames</key><dict><key>f.png</key><dict><key>frame</key>"
+           "<string>{{0,0},{10,20}}</string></dict></dict><key>metadata</key><dict>"
+           "<key>textureFileName</key><string>" + picture + "</string></dict></dict></plist>";
+}
+
+// How the pending texture of an atlas whose picture was prefetched gets its
+// pixels: by a frame's finishing, by being measured first, or not at all
+// (a bad picture, or the cache emptied before).
+TEST_F(Prefetch, AnAtlasDoesNotWaitForItsPictureAndItsTextureFillsInPlace) {
+    enum class Then { FINISH_FRAMES, MEASURE, EMPTY_CACHE };
+    struct Case {
+        const char* name;
+        std::string picture;
+        Then then;
+        int width, height;
+        std::size_t logLines;
+    } cases[] = {
+        {"finished by the frames", "\x05sheet", Then::FINISH_FRAMES, 6, 5, 0},
+        {"measured first", "\x05sheet", Then::MEASURE, 6, 5, 0},
+        {"no picture", "Xsheet", Then::MEASURE, 0, 0, 1},
+        {"no picture, found by the frames", "Xsheet", Then::FINISH_FRAMES, 0, 0, 1},
+        {"cache emptied first", "\x05sheet", Then::EMPTY_CACHE, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fz::SpriteFrameCache& frames = fz::SpriteFrameCache::getInstance();
+        frames.removeAllSpriteFrames();
+        cache().removeAllTextures();
+        writeRes("sheet.plist", atlasOf("sheet.png"));
+        writeRes("sheet.png", c.picture);
+        LogCapture log;
+        frames.prefetchSpriteFramesWithFile("sheet.plist");
+        frames.addSpriteFramesWithFile("sheet.plist");
+        fz::SpriteFrame* frame = frames.getSpriteFrameByName("f.png");
+        ASSERT_TRUE(frame && frame->getTexture());
+        fz::Texture2D* texture = frame->getTexture();
+        texture->retain();
+        EXPECT_TRUE(texture->isPending());
+        EXPECT_EQ(frame->getRect().size.height, 20) << "the frame's size comes from the atlas alone";
+        if (c.then == Then::FINISH_FRAMES)
+            for (int i = 0; i < 100 && texture->isPending(); ++i) {
+                std::this_thread::yield();
+                cache().finishOnePrefetched();
+            }
+        if (c.then == Then::EMPTY_CACHE) cache().removeAllTextures();
+        EXPECT_EQ(texture->getPixelsWide(), c.width);
+        EXPECT_EQ(texture->getPixelsHigh(), c.height);
+        EXPECT_FALSE(texture->isPending());
+        if (c.then != Then::EMPTY_CACHE) {
+            EXPECT_EQ(cache().addImage("sheet.png"), texture) << "the one texture";
+        }
+        EXPECT_EQ(log.lines.size(), c.logLines);
+        EXPECT_EQ(backend.madeAtOnce, 0);
+        texture->release();
+        frames.removeAllSpriteFrames();
+    }
 }
 
 }  // namespace

@@ -210,7 +210,8 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
 
 // A faded picture shows the blend of its colour and the background by the
 // faded alpha, drawn as it is, at the window's density or scaled; where the
-// picture is transparent the background stays.
+// picture is transparent the background stays. A picture with no
+// transparent pixel (kept in the window's own layout) fades the same.
 TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
     const SDL_Color background{40, 200, 90, 255}, ball{230, 60, 60, 255};
     fz::Texture2D* ground = texture(pictureBytes(720, 1280, [&](int, int) { return background; }));
@@ -219,15 +220,18 @@ TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
         bool frame = x < 2 || y < 2 || x >= 58 || y >= 58;
         return frame ? SDL_Color{0, 0, 0, 0} : ball;
     }));
+    fz::Texture2D* solid = texture(pictureBytes(60, 60, [&](int, int) { return ball; }));
     fz::Scene* scene = fz::Scene::create();
     addSprite(scene, ground, 360, 640);
     struct Case {
         float scale;
         uint8_t opacity;
+        bool opaque = false;  // the solid picture, without the transparent frame
     };
-    const Case cases[] = {{1.0f, 120}, {0.5f, 200}, {1.7f, 30}, {1.0f, 255}};
+    const Case cases[] = {{1.0f, 120}, {0.5f, 200}, {1.7f, 30}, {1.0f, 255}, {1.0f, 90, true}, {0.5f, 160, true}};
+    auto placeOf = [](std::size_t i) { return fz::Vec2(120 + 160 * float(i % 4), 640 - 200 * float(i / 4)); };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        fz::Sprite* sprite = addSprite(scene, square, 120 + 160 * float(i), 640);
+        fz::Sprite* sprite = addSprite(scene, cases[i].opaque ? solid : square, placeOf(i).x, placeOf(i).y);
         sprite->setScale(cases[i].scale);
         sprite->setOpacity(cases[i].opacity);
     }
@@ -245,14 +249,48 @@ TEST_P(PartialRedraw, AFadedPictureBlendsByItsFadedAlpha) {
     auto channel = [](Uint32 pixel, int shift) { return int((pixel >> shift) & 0xFF); };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         float a = cases[i].opacity / 255.0f;
-        Uint32 inside = pixelAt(120 + 160 * float(i), 640);
+        Uint32 inside = pixelAt(placeOf(i).x, placeOf(i).y);
         const int shifts[3] = {16, 8, 0};
         const Uint8 fore[3] = {ball.r, ball.g, ball.b}, back[3] = {background.r, background.g, background.b};
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(channel(inside, shifts[c]), fore[c] * a + back[c] * (1 - a), 3.0)
                 << "scale " << cases[i].scale << " opacity " << int(cases[i].opacity) << " channel " << c;
-        Uint32 frame = pixelAt(120 + 160 * float(i) - 29.5f * cases[i].scale, 640);
+        if (cases[i].opaque) continue;
+        Uint32 frame = pixelAt(placeOf(i).x - 29.5f * cases[i].scale, placeOf(i).y);
         EXPECT_EQ(channel(frame, 8), int(background.g)) << "scale " << cases[i].scale << ": the frame lets the background through";
+    }
+}
+
+// A picture decoded ahead comes with its copy at the window's density made
+// on the decoder's side; drawn, whole or faded, it must look as the same
+// picture made at once, whose copy is made when first drawn.
+TEST_P(PartialRedraw, APictureDecodedAheadDrawsAsOneMadeAtOnce) {
+    fz::Director* director = fz::Director::getInstance();
+    fz::Scene* scene = fz::Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop(0.0f);  // a frame drawn: the density is known
+    const std::vector<unsigned char> pictures[] = {pictureBytes(720, 1280, gradient),
+                                                   pictureBytes(61, 61, ball(SDL_Color{230, 60, 60, 255}, 61))};
+    for (const std::vector<unsigned char>& bytes : pictures) {
+        for (uint8_t opacity : {uint8_t(255), uint8_t(120)}) {
+            std::vector<Uint32> shown[2];
+            for (int ahead = 0; ahead < 2; ++ahead) {
+                fz::BackendTexture backend;
+                bool made = ahead ? graphics_.createDecodedTexture(graphics_.decodePicture(bytes), backend)
+                                  : graphics_.createTexture(bytes, backend);
+                ASSERT_TRUE(made);
+                fz::Texture2D* texture = fz::Texture2D::create(backend, "picture");
+                texture->retain();
+                textures_.push_back(texture);
+                scene->removeAllChildren();
+                addSprite(scene, texture, 360, 640)->setOpacity(opacity);
+                graphics_.repaintAll();
+                director->markDirty();
+                director->mainLoop(0.0f);
+                shown[ahead] = windowPixels();
+            }
+            EXPECT_TRUE(shown[0] == shown[1]) << "picture of " << bytes.size() << " bytes, opacity " << int(opacity);
+        }
     }
 }
 

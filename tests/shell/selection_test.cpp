@@ -205,15 +205,20 @@ TEST_F(SelectionTest, CancelledTouchSettlesTheStripAndFreesTheNextTouch) {
     EXPECT_EQ(game_first_level, 2);
 }
 
-TEST_F(SelectionTest, PreloadRunsOnceAShortWhileAfterTheFirstVisit) {
+// The atlas first, then one sound a frame.
+TEST_F(SelectionTest, PreloadRunsOnceAShortWhileAfterTheFirstVisitAPieceAFrame) {
     showSeasons(0);
     runtime.advance(0.05f);
     EXPECT_TRUE(preloads().empty());
+    EXPECT_FALSE(fz::SpriteFrameCache::getInstance().isAtlasLoaded("bg/playbg.plist"));
     runtime.advance(0.1f);
+    EXPECT_TRUE(fz::SpriteFrameCache::getInstance().isAtlasLoaded("bg/playbg.plist"));
+    EXPECT_LT(preloads().size(), 6u) << "a sound a frame, not all at once";
+    EXPECT_FALSE(hasPreLoad);
+    runtime.advance(0.3f);
     const std::vector<std::string> paths = preloads();
     ASSERT_EQ(paths.size(), 17u);
     EXPECT_TRUE(hasPreLoad);
-    EXPECT_TRUE(fz::SpriteFrameCache::getInstance().isAtlasLoaded("bg/playbg.plist"));
     auto endsWith = [](const std::string& s, const std::string& tail) {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
     };
@@ -224,6 +229,17 @@ TEST_F(SelectionTest, PreloadRunsOnceAShortWhileAfterTheFirstVisit) {
     showSeasons(0);
     runtime.advance(0.5f);
     EXPECT_TRUE(preloads().empty());
+}
+
+TEST_F(SelectionTest, APreloadCutShortByLeavingIsFinishedOnTheNextVisit) {
+    showSeasons(0);
+    runtime.advance(0.15f);
+    showSeasons(1);
+    runtime.advance(0.5f);
+    EXPECT_TRUE(hasPreLoad);
+    std::vector<std::string> paths = preloads();
+    EXPECT_GE(paths.size(), 17u) << "every sound asked for, some twice";
+    EXPECT_TRUE(!paths.empty() && paths.back().find("audio/outcoin.mp3") != std::string::npos);
 }
 
 TEST_F(SelectionTest, SeasonBackButtonReturnsToTheTitle) {

@@ -49,6 +49,7 @@ public:
     // areas of quads that appeared, went, changed or moved in drawing order.
     // Outside them the picture is the same, so a backend that keeps its
     // picture between frames need only repaint these (each area from scratch).
+    // The areas do not overlap.
     // True on the first frame and when the visible area changed.
     bool isFullRedraw() const { return fullRedraw_; }
     const std::vector<Rect>& damage() const { return damage_; }
@@ -56,6 +57,7 @@ public:
 private:
     void findDamage();
     void mergeDamage();
+    void separateOverlaps();
 
     Rect viewRect_;
     std::vector<Batch> batches_;

@@ -20,18 +20,29 @@ public:
     static Texture2D* create(const BackendTexture& backendTexture, const std::string& key);
     ~Texture2D() override;
 
-    int getPixelsWide() const { return texture_.width; }
-    int getPixelsHigh() const { return texture_.height; }
+    // A texture whose picture is still being decoded ahead: its pixels are
+    // waited for when it is first measured or drawn, if the cache has not
+    // put them in by then.
+    static Texture2D* createPending(const std::string& key);
+
+    int getPixelsWide() const { return settled().width; }
+    int getPixelsHigh() const { return settled().height; }
     Size getContentSize() const;
     const std::string& getKey() const { return key_; }
-    void* getBackendHandle() const { return texture_.handle; }
+    void* getBackendHandle() const { return settled().handle; }
+    bool isPending() const { return pending_; }
+    // Gives a pending texture its pixels (an empty texture when the picture
+    // could not be made).
+    void settle(const BackendTexture& backendTexture);
     // Unique for the life of the program: a texture made where a released one
     // lived is still told apart from it when frames are compared.
     uint64_t getSerial() const { return serial_; }
 
 private:
     Texture2D();
+    const BackendTexture& settled() const;
     BackendTexture texture_;
+    bool pending_ = false;
     std::string key_;
     uint64_t serial_ = 0;
 };
@@ -56,6 +67,12 @@ public:
     // Makes the texture of one picture decoded ahead, if one is ready; the
     // director calls it once a frame so that the work is spread out.
     void finishOnePrefetched();
+    // As addImage, except that a picture still being decoded ahead is not
+    // waited for: the texture comes back pending (see Texture2D). For
+    // textures that are not measured or drawn at once, as an atlas's.
+    Texture2D* addImageWithoutWaiting(const std::string& fileName);
+    // Waits for a pending texture's picture and gives the texture its pixels.
+    void settlePending(Texture2D* texture);
 
     TextureCache();
     ~TextureCache();
@@ -67,6 +84,7 @@ public:
 private:
     bool readPicture(const std::string& fileName, std::vector<unsigned char>& bytes);
     Texture2D* finishPrefetched(const std::string& fileName, void* decoded, bool damaged);
+    BackendTexture makePrefetched(const std::string& fileName, void* decoded, bool damaged);
     Texture2D* keep(const std::string& fileName, const BackendTexture& backendTexture);
 
     std::unordered_map<std::string, Texture2D*> textures_;

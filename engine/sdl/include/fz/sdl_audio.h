@@ -26,8 +26,8 @@ public:
     void close();
     bool hasDevice() const { return deviceOpen_; }
     // Once a frame: a device that has had nothing to play for a while is
-    // paused, so that its thread no longer mixes silence; a sound or tune
-    // started wakes it.
+    // paused and its thread held asleep, so that it no longer mixes silence;
+    // a sound or tune started wakes it.
     void pauseWhileSilent();
     bool isDevicePaused() const { return devicePaused_; }
 

@@ -4,6 +4,7 @@
 // repaints only the areas the core found changed.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -79,7 +80,8 @@ private:
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        SDL_Surface* pixels = nullptr;  // kept unless opaque: faded copies are made from them
+        SDL_Surface* pixels = nullptr;      // kept unless opaque: faded copies are made from them
+        SDL_Texture* blendable = nullptr;  // opaque only: an ARGB twin, when needed (see plainCopy)
     };
     struct PieceCopy {
         int x = 0, y = 0, sourceWidth = 0, sourceHeight = 0;  // in the picture
@@ -90,6 +92,7 @@ private:
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets the background through
         SDL_Surface* source = nullptr;
+        SDL_Texture* blendable = nullptr;  // opaque only: an ARGB twin, when needed (see plainCopy)
         ScaledCopy atDensity;
         float densityFactor = 0.0f;
         std::vector<PieceCopy> pieces;  // most recently used last
@@ -104,11 +107,16 @@ private:
     static float pixelsPerPoint(const DisplayLayout& layout, const Size& output);
     static SDL_Rect designArea(const DisplayLayout& layout, const Size& output);
     TTF_Font* fontFor(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::string& path, int pixelSize);
     SDL_ScaleMode scaleMode() const;
     struct DecodedPicture;
     static void prepare(DecodedPicture& picture);
+    static DecodedPicture* decode(const std::vector<unsigned char>& bytes);
+    static void copyAtDensity(DecodedPicture& picture, float density);
     TextureRecord* makeTexture(SDL_Surface* surface);
     TextureRecord* upload(DecodedPicture& picture);
+    void keepDensityCopy(TextureRecord& record, SDL_Surface* scaled, float density);
+    ScaledCopy copyOf(TextureRecord& record, SDL_Surface* scaled, bool keepPixels);
     void releaseRecord(TextureRecord& record);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
@@ -117,7 +125,7 @@ private:
     bool coveredOpaquely(const Renderer& renderer, const SDL_Rect& area);
     void drawBatch(const Renderer::Batch& batch, std::size_t firstQuad, const std::vector<Renderer::QuadRecord>& quads,
                    const SDL_Rect* area);
-    void drawTriangles(SDL_Texture* texture, const TextureRecord* record, const Vertex* vertices, std::size_t first,
+    void drawTriangles(SDL_Texture* texture, TextureRecord* record, const Vertex* vertices, std::size_t first,
                        std::size_t count, std::size_t firstPosition);
     bool planCopy(TextureRecord& record, SDL_Texture* texture, const Vertex* vertices, std::size_t firstPosition,
                   CopyPlan& plan);
@@ -125,7 +133,12 @@ private:
     const ScaledCopy* densityCopy(TextureRecord& record);
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
-    void drawCopy(const CopyPlan& plan, const TextureRecord& record);
+    SDL_Texture* plainCopy(const SDL_Surface* argb);
+    bool isPlain(SDL_Texture* texture) const;
+    SDL_Texture* blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin, const SDL_Rect* piece,
+                              int width, int height);
+    void releaseCopy(ScaledCopy& copy);
+    void drawCopy(const CopyPlan& plan, TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
     bool drawTurned(const CopyPlan& plan);
     bool canKeepPicture() const;
@@ -139,8 +152,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool softwareRenderer_ = false;
+    Uint32 plainFormat_ = 0;  // the window's pixel layout where opaque pictures can take it exactly, else 0
     std::string rendererName_;
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
+    std::atomic<float> lastDensity_{0.0f};  // of the last frame drawn, for copies made ahead
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
     Size visibleSize_;                 // of the frame being drawn, in design points
     bool pictureKept_ = false;     // the window still shows the last frame drawn
@@ -151,6 +166,9 @@ private:
     std::unordered_set<TextureRecord*> textures_;  // owned; see destroyTexture
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failedFonts_;
+    // Each font file's bytes, read once: every size is opened from them
+    // (the fonts above read from them until closed).
+    std::map<std::string, std::vector<unsigned char>> fontFiles_;
     std::vector<float> positions_;
     TurnedCopies turnedCopies_;
     SDL_Texture* fadeScratch_ = nullptr;

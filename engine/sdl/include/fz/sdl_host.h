@@ -19,6 +19,7 @@ struct HostOptions {
     std::string inputPath;       // touch script to replay
     std::string renderer;        // SDL renderer to draw with; empty or "auto": chosen by cost
     std::string recordPath;      // writes the session's touches here as a touch script
+    std::string frameTimesPath;  // writes how long each run of the game's frames took here, one a line
     // The game's random draws start from this seed (the C library's own
     // start, 1, when none is given).
     unsigned seed = 1;

@@ -38,6 +38,7 @@ private:
         SDL_Texture* texture = nullptr;
         int capacityWidth = 0, capacityHeight = 0;
         int width = 0, height = 0;
+        SDL_Rect inked{};  // the part of the box that is not wholly transparent
     };
     bool takePiece(const SDL_Texture* from, const SDL_Surface* pixels, const SDL_Rect& piece);
     bool draw(Copy& copy, double degrees);
@@ -51,6 +52,13 @@ private:
     int stride_ = 0;
     SDL_Rect shown_{};  // the framed texels that are not transparent
     std::vector<std::uint64_t> texels_;
+    // Scratch of draw: where each row of a box starts in the piece, and the
+    // part of the row worked out.
+    struct Span {
+        int first = 0, last = -1;
+        double atU = 0.0, atV = 0.0;
+    };
+    std::vector<Span> spans_;
 };
 
 }  // namespace fz::sdl
