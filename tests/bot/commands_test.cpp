@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -39,6 +40,10 @@ std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 class BotCommands : public ::testing::Test {
@@ -94,10 +99,26 @@ TEST_F(BotCommands, RateWritesATableRowPerLevelAndAPicture) {
     EXPECT_EQ(heading.rfind("level,shots,candies,human_win_rate", 0), 0u) << heading;
     EXPECT_EQ(first.rfind("3,5,3,1.000,", 0), 0u) << first;
     EXPECT_NE(second.find(",lost,"), std::string::npos) << second;
+    // The last two columns: the share won with three stars (one shot of five
+    // leaves four) and the median shots used (a lost play used its one shot).
+    EXPECT_TRUE(endsWith(first, ",1.000,1.0")) << first;
+    EXPECT_TRUE(endsWith(second, ",0.000,1.0")) << second;
     std::ifstream plot(dir_ / "plot.png", std::ios::binary);
     char magic[4] = {};
     plot.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    // The Markdown table ends with a line per season: both levels are Spring's.
+    ASSERT_EQ(runTool("level rate " + path("3.json") + " " + path("4.json") + " --plays 4 -o " + path("table.md"))
+                  .status,
+              0);
+    std::ifstream markdown(dir_ / "table.md");
+    std::string text((std::istreambuf_iterator<char>(markdown)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nSpring (2 levels): human win rate 50% on average, three stars in 50.0% of the human "
+                        "plays (fewest on level 4: 0.0%)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Summer"), std::string::npos) << text;
 
     // A bad target file is refused before the first play, so nothing is drawn.
     write("bad.txt", "3 95 extra\n");

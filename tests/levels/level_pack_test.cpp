@@ -185,7 +185,7 @@ TEST(LevelGenerator, ProposalsAreRepeatableAndSound) {
 
 TEST(TargetCurve, ClimbsInWavesAndSeasonsOverlap) {
     EXPECT_NEAR(targetWinRate(1), 95, 0.5);
-    EXPECT_NEAR(targetWinRate(kLastLevel), 30, 0.5);
+    EXPECT_NEAR(targetWinRate(kLastLevel), 40, 0.5);
     for (int n = 1; n <= kLastLevel; ++n) EXPECT_GE(targetWinRate(n), 20) << n;
     for (int season = 0; season < 4; ++season) {
         int first = season * kLevelsPerSeason + 1, last = first + kLevelsPerSeason - 1;

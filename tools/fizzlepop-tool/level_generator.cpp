@@ -131,7 +131,7 @@ void chooseElements(Plan& p, Dice& dice) {
 int rowsFor(const Plan& p, Dice& dice) {
     static const int shortBase[4] = {7, 9, 11, 12};
     static const int tallLow[4] = {15, 20, 24, 28};
-    static const int tallHigh[4] = {22, 32, 44, 60};
+    static const int tallHigh[4] = {22, 32, 40, 44};
     double along = p.step / 47.0;
     if (!p.tall) return shortBase[p.season] + p.wave / 2 + dice.below(3);
     int low = tallLow[p.season], high = tallHigh[p.season];
@@ -153,8 +153,8 @@ Plan planFor(int level, Dice& dice) {
     if (p.season == 0)
         p.tall = level == 21 || (p.wave >= 3 && (p.inWave == 3 || peak)) || (p.wave == 5 && p.inWave == 5);
     else
-        p.tall = peak || p.inWave % 2 == 1 || (p.season >= 2 && p.inWave == 4) || p.season == 3;
-    if (p.inWave == 0 && p.season < 3) p.tall = false;
+        p.tall = peak || p.inWave % 2 == 1 || (p.season >= 2 && p.inWave == 4);
+    if (p.inWave == 0) p.tall = false;
     p.rows = rowsFor(p, dice);
     if (level == 21) p.rows = 16;
     // Hanging from stones: first alone on 29, then a regular sight, most in
@@ -172,8 +172,8 @@ Plan planFor(int level, Dice& dice) {
     static const int colourBase[4] = {3, 4, 4, 5};
     p.colours = std::clamp(colourBase[p.season] + (p.inWave >= 3 ? 1 : 0) + (p.wave >= 3 ? 1 : 0) -
                                (p.inWave == 0 ? 1 : 0),
-                           3, 7);
-    p.candies = std::clamp(3 + p.season + p.inWave / 3 + (p.tall ? 2 : 0) + dice.below(2), 3, 10);
+                           3, 6);
+    p.candies = std::clamp(3 + p.season / 2 + p.inWave / 3 + dice.below(2), 3, 8);
     // Level 21 shows the tall board and its opening scroll; 29 the board
     // that hangs from stones. Each is the only new thing there.
     if (level != 21 && level != 29) chooseElements(p, dice);
@@ -356,11 +356,12 @@ std::vector<Cell> placeCandies(Board& b, const Plan& p, Dice& dice) {
                 lowest = r;
                 if (top < 0) top = r;
             }
-    double roofShare = std::min(0.85, 0.45 + 0.1 * p.season + 0.03 * p.inWave);
+    double roofShare = p.tall ? 0.0 : std::min(0.85, 0.45 + 0.1 * p.season + 0.03 * p.inWave);
+    int from = p.tall ? top + static_cast<int>((lowest - top) * (0.2 + 0.3 * dice.unit())) : top;
     for (int i = 0; i < p.candies; ++i) {
         bool roof = dice.chance(roofShare);
-        int bandTop = roof ? top : top + 1 + ((lowest - top) * i) / p.candies;
-        int bandBottom = roof ? top + 2 : top + 1 + ((lowest - top) * (i + 1)) / p.candies;
+        int bandTop = roof ? top : from + 1 + ((lowest - from) * i) / p.candies;
+        int bandBottom = roof ? top + 2 : from + 1 + ((lowest - from) * (i + 1)) / p.candies;
         std::vector<Cell> covered, any;
         for (int r = bandTop; r <= std::min(bandBottom, lowest); ++r)
             for (int c = 0; c < kCols; ++c) {
@@ -651,8 +652,8 @@ LevelProposal attempt(int level, unsigned seed) {
 
 double targetWinRate(int level) {
     // Opening and closing win rates of the four seasons.
-    static const double opens[4] = {95, 82, 72, 62};
-    static const double ends[4] = {65, 55, 45, 30};
+    static const double opens[4] = {95, 84, 76, 68};
+    static const double ends[4] = {65, 58, 50, 40};
     const double waveSwing = 7;  // each wave climbs 2 x 7 points above its trend
     int season = std::clamp((level - 1) / kLevelsPerSeason, 0, 3);
     int step = (level - 1) % kLevelsPerSeason;

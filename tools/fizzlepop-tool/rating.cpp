@@ -88,8 +88,11 @@ PlaySummary PlaySummary::of(const std::vector<PlayRecord>& plays) {
     PlaySummary s;
     s.plays = static_cast<int>(plays.size());
     if (plays.empty()) return s;
+    std::vector<int> used;
     for (const PlayRecord& p : plays) {
         s.wins += p.won ? 1 : 0;
+        s.threeStarShare += p.won && p.stars >= 3 ? 1 : 0;
+        used.push_back(p.shotsUsed);
         s.meanStars += p.stars;
         s.meanShotsLeft += p.shotsLeft;
         s.meanShotsUsed += p.shotsUsed;
@@ -99,18 +102,26 @@ PlaySummary PlaySummary::of(const std::vector<PlayRecord>& plays) {
     s.meanStars /= n;
     s.meanShotsLeft /= n;
     s.meanShotsUsed /= n;
+    s.threeStarShare /= n;
+    std::sort(used.begin(), used.end());
+    std::size_t middle = used.size() / 2;
+    s.medianShotsUsed = used.size() % 2 ? used[middle] : (used[middle - 1] + used[middle]) / 2.0;
     return s;
 }
 
 std::string PlaySummary::describe() const {
-    return fz::stringFormat("win rate %.1f%% (%d/%d), mean stars %.2f, mean shots left %.2f, mean shots used %.2f",
-                            100.0 * winRate, wins, plays, meanStars, meanShotsLeft, meanShotsUsed);
+    return fz::stringFormat(
+        "win rate %.1f%% (%d/%d), mean stars %.2f, mean shots left %.2f, mean shots used %.2f, three stars %.1f%%, "
+        "median shots used %.1f",
+        100.0 * winRate, wins, plays, meanStars, meanShotsLeft, meanShotsUsed, 100.0 * threeStarShare,
+        medianShotsUsed);
 }
 
 std::string PlaySummary::json() const {
     return fz::stringFormat(
-        "{\"plays\":%d,\"wins\":%d,\"winRate\":%.4f,\"meanStars\":%.4f,\"meanShotsLeft\":%.4f,\"meanShotsUsed\":%.4f}",
-        plays, wins, winRate, meanStars, meanShotsLeft, meanShotsUsed);
+        "{\"plays\":%d,\"wins\":%d,\"winRate\":%.4f,\"meanStars\":%.4f,\"meanShotsLeft\":%.4f,\"meanShotsUsed\":%.4f,"
+        "\"threeStarShare\":%.4f,\"medianShotsUsed\":%.1f}",
+        plays, wins, winRate, meanStars, meanShotsLeft, meanShotsUsed, threeStarShare, medianShotsUsed);
 }
 
 std::string playsAsJson(int level, const std::string& path, const char* policy, unsigned seed,
@@ -123,26 +134,64 @@ std::string playsAsJson(int level, const std::string& path, const char* policy, 
 
 double LevelRating::difficulty() const { return 10.0 * (1.0 - human.winRate) + (1.0 - human.meanStars / 3.0); }
 
+namespace {
+
+const char* const kSeasonNames[] = {"Spring", "Summer", "Autumn", "Winter"};
+constexpr int kLevelsPerSeason = 48;
+
+// One line per season the ratings reach into: its mean human win rate, the
+// share of all its human plays that earned three stars, and its lowest level.
+std::string seasonLines(const std::vector<LevelRating>& ratings) {
+    std::string out;
+    for (int season = 0; season < 4; ++season) {
+        int levels = 0;
+        double winRate = 0, threeStars = 0;
+        const LevelRating* fewest = nullptr;
+        for (const LevelRating& r : ratings) {
+            if ((r.level - 1) / kLevelsPerSeason != season) continue;
+            ++levels;
+            winRate += r.human.winRate;
+            threeStars += r.human.threeStarShare;
+            if (!fewest || r.human.threeStarShare < fewest->human.threeStarShare) fewest = &r;
+        }
+        if (levels == 0) continue;
+        out += fz::stringFormat(
+            "\n%s (%d levels): human win rate %.0f%% on average, three stars in %.1f%% of the human plays "
+            "(fewest on level %d: %.1f%%)\n",
+            kSeasonNames[season], levels, 100.0 * winRate / levels, 100.0 * threeStars / levels, fewest->level,
+            100.0 * fewest->human.threeStarShare);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ratingTable(const std::vector<LevelRating>& ratings, const std::string& path) {
     const bool csv = endsWith(path, ".csv");
     std::string out;
     if (csv) {
         out = "level,shots,candies,human_win_rate,human_mean_stars,human_mean_shots_left,best_won,best_stars,"
-              "best_shots_left,difficulty\n";
+              "best_shots_left,difficulty,human_three_stars,human_median_shots_used\n";
     } else {
-        out = "| level | shots | candies | human win rate | human mean stars | human mean shots left | best | "
-              "best stars | best shots left | difficulty |\n"
-              "|---:|---:|---:|---:|---:|---:|:---|---:|---:|---:|\n";
+        out = "| level | shots | candies | human win rate | human mean stars | human three stars | human mean shots "
+              "left | human median shots used | best | best stars | best shots left | difficulty |\n"
+              "|---:|---:|---:|---:|---:|---:|---:|---:|:---|---:|---:|---:|\n";
     }
     for (const LevelRating& r : ratings) {
         const char* best = r.best.won ? "won" : r.best.finished ? "lost" : "unfinished";
-        const char* format = csv ? "%d,%d,%d,%.3f,%.2f,%.2f,%s,%d,%d,%.2f\n"
-                                 : "| %d | %d | %d | %.0f%% | %.2f | %.2f | %s | %d | %d | %.2f |\n";
-        out += fz::stringFormat(format, r.level, r.shots, r.candies, csv ? r.human.winRate : 100.0 * r.human.winRate,
-                                r.human.meanStars, r.human.meanShotsLeft, best, r.best.stars, r.best.shotsLeft,
-                                r.difficulty());
+        if (csv) {
+            out += fz::stringFormat("%d,%d,%d,%.3f,%.2f,%.2f,%s,%d,%d,%.2f,%.3f,%.1f\n", r.level, r.shots, r.candies,
+                                    r.human.winRate, r.human.meanStars, r.human.meanShotsLeft, best, r.best.stars,
+                                    r.best.shotsLeft, r.difficulty(), r.human.threeStarShare,
+                                    r.human.medianShotsUsed);
+        } else {
+            out += fz::stringFormat("| %d | %d | %d | %.0f%% | %.2f | %.1f%% | %.2f | %.1f | %s | %d | %d | %.2f |\n",
+                                    r.level, r.shots, r.candies, 100.0 * r.human.winRate, r.human.meanStars,
+                                    100.0 * r.human.threeStarShare, r.human.meanShotsLeft, r.human.medianShotsUsed,
+                                    best, r.best.stars, r.best.shotsLeft, r.difficulty());
+        }
     }
-    return out;
+    return csv ? out : out + seasonLines(ratings);
 }
 
 bool readTarget(const std::string& path, bool winRates, std::vector<TargetPoint>& out, std::string& problem) {
@@ -191,7 +240,6 @@ namespace {
 constexpr int kPlotWidth = 1200;
 constexpr int kPlotHeight = 540;
 constexpr double kLeft = 70, kRight = 20, kTop = 70, kBottom = 50;
-constexpr int kLevelsPerSeason = 48;
 
 // What the vertical axis shows: the difficulty, or, against designed win
 // rates, the human win rate itself, so that target and points share a scale.

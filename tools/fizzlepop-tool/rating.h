@@ -36,6 +36,8 @@ struct PlaySummary {
     double meanStars = 0;      // a lost play counts 0
     double meanShotsLeft = 0;
     double meanShotsUsed = 0;
+    double threeStarShare = 0;     // of all plays, lost ones included
+    double medianShotsUsed = 0;    // a lost play counts every shot it had
 
     static PlaySummary of(const std::vector<PlayRecord>& plays);
     std::string describe() const;
@@ -55,7 +57,8 @@ struct LevelRating {
     double difficulty() const;
 };
 
-// Markdown, or CSV when `path` ends in .csv.
+// Markdown, or CSV when `path` ends in .csv. The Markdown table is followed
+// by a line per season of the pack that the ratings cover.
 std::string ratingTable(const std::vector<LevelRating>& ratings, const std::string& path);
 
 struct TargetPoint {
