@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "fz/background_thread.h"
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
@@ -79,6 +80,7 @@ bool SdlGraphics::openWindow(const std::string& title, int width, int height) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    noteMainThreadCore();
     return true;
 }
 
@@ -262,6 +264,11 @@ void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
         copyAtDensity(*decoded, lastDensity_);
     }
     return decoded;
+}
+
+void SdlGraphics::beginDecodingAhead() {
+    nameThisThread("fz-pictures");
+    keepOffMainThreadCore();
 }
 
 // The copy at the window's density that drawing the picture at its own
@@ -533,6 +540,7 @@ bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
 
 void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) {
     if (!renderer_) return;
+    noteMainThreadCore();  // for the threads that decode ahead
     Size output = outputSize();
     visibleSize_ = layout.visibleSize;
     designArea_ = designArea(layout, output);

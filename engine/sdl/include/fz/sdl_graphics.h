@@ -58,6 +58,7 @@ public:
     void* decodePicture(const std::vector<unsigned char>& bytes) override;
     bool createDecodedTexture(void* decoded, BackendTexture& out) override;
     void dropDecodedPicture(void* decoded) override;
+    void beginDecodingAhead() override;
     bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
                            BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
