@@ -1057,6 +1057,7 @@ bool SdlGraphics::drawFaded(const CopyPlan& plan) {
 // The picture, or a piece of it, stretched to `width` x `height` pixels.
 SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height,
                                                bool keepPixels) {
+    if (softwareRenderer_ && !record.opaque) return stretchedIntoTexture(record, piece, width, height, keepPixels);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
     if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
@@ -1064,6 +1065,40 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
         return ScaledCopy();
     }
     return copyOf(record, scaled, keepPixels);
+}
+
+// The software renderer keeps a texture's pixels as a surface of its own: a
+// picture with transparent pixels (kept as they are) is stretched straight
+// into them, with no surface between to fill, copy and free. An animated
+// scale (the season screen's buttons) makes a copy of a new size each frame.
+SdlGraphics::ScaledCopy SdlGraphics::stretchedIntoTexture(TextureRecord& record, const SDL_Rect* piece, int width,
+                                                          int height, bool keepPixels) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) return ScaledCopy();
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Surface* scaled = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        // Borrows the texture's pixels: freeing it leaves them alone.
+        scaled = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (scaled && SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
+            SDL_FreeSurface(scaled);
+            scaled = nullptr;
+        }
+        SDL_UnlockTexture(texture);
+    }
+    if (!scaled) {
+        SDL_DestroyTexture(texture);
+        return ScaledCopy();
+    }
+    if (!keepPixels) {
+        SDL_FreeSurface(scaled);
+        scaled = nullptr;
+    }
+    SDL_SetTextureScaleMode(texture, scaleMode());
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return ScaledCopy{texture, width, height, scaled};
 }
 
 // The copy drawn from pixels scaled from the record's picture; takes them

@@ -134,6 +134,8 @@ private:
     const ScaledCopy* densityCopy(TextureRecord& record);
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
+    ScaledCopy stretchedIntoTexture(TextureRecord& record, const SDL_Rect* piece, int width, int height,
+                                    bool keepPixels);
     SDL_Texture* plainCopy(const SDL_Surface* argb);
     bool isPlain(SDL_Texture* texture) const;
     SDL_Texture* blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin, const SDL_Rect* piece,
