@@ -257,6 +257,13 @@ SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char
 // texture, a copy of these pixels, is made ready here too.
 void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
     DecodedPicture* decoded = decode(bytes);
+    if (decoded && decoded->argb) {
+        // The texture is made from the ARGB copy alone. Freed here, the pixels
+        // as decoded are not unmapped in the frame that makes it (an atlas's
+        // 14 MB took 1.5 ms there).
+        SDL_FreeSurface(decoded->surface);
+        decoded->surface = nullptr;
+    }
     if (decoded && decoded->argb && softwareRenderer_) {
         // An opaque picture is converted to the window's layout first: two blocks.
         for (int block = 0; block < (decoded->opaque ? 2 : 1); ++block)
@@ -299,8 +306,9 @@ bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
         dropDecodedPicture(decoded);
         return false;
     }
-    out.width = decoded->surface->w;
-    out.height = decoded->surface->h;
+    const SDL_Surface* sized = decoded->surface ? decoded->surface : decoded->argb;
+    out.width = sized->w;
+    out.height = sized->h;
     out.handle = upload(*decoded);
     delete decoded;
     return out.handle != nullptr;
@@ -374,8 +382,9 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     SDL_SetTextureScaleMode(texture, scaleMode());
     TextureRecord& record = **textures_.insert(new TextureRecord()).first;
     record.texture = texture;
-    record.width = surface->w;
-    record.height = surface->h;
+    const SDL_Surface* sized = surface ? surface : argb;
+    record.width = sized->w;
+    record.height = sized->h;
     record.opaque = picture.opaque;
     record.source = softwareRenderer_ ? argb : nullptr;
     if (argb && !record.source) SDL_FreeSurface(argb);
