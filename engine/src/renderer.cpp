@@ -20,6 +20,23 @@ Rect hullOf(const Vec2 corners[4]) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+// The hull of the part of a quad that `inked` (inside `texRect`) maps to.
+// Corners go bottom left, bottom right, top right, top left of `texRect`,
+// whose rows count down from its top.
+Rect inkedHullOf(const Vec2 corners[4], const Rect& texRect, const Rect& inked) {
+    if (texRect.size.width <= 0.0f || texRect.size.height <= 0.0f) return hullOf(corners);
+    auto across = [&](float x) { return std::clamp((x - texRect.getMinX()) / texRect.size.width, 0.0f, 1.0f); };
+    auto up = [&](float y) { return std::clamp((texRect.getMaxY() - y) / texRect.size.height, 0.0f, 1.0f); };
+    auto at = [&](float s, float t) {
+        return corners[0] * ((1 - s) * (1 - t)) + corners[1] * (s * (1 - t)) + corners[2] * (s * t) +
+               corners[3] * ((1 - s) * t);
+    };
+    const float left = across(inked.getMinX()), right = across(inked.getMaxX());
+    const float bottom = up(inked.getMaxY()), top = up(inked.getMinY());
+    const Vec2 part[4] = {at(left, bottom), at(right, bottom), at(right, top), at(left, top)};
+    return hullOf(part);
+}
+
 // Texture rectangles have their origin top left (rows as stored in the
 // picture) while design space has y up, so the bottom corners of the quad
 // take the rectangle's lower edge.
@@ -122,11 +139,17 @@ void Renderer::beginFrame(const Rect& viewRect) {
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color) {
-    const Rect hull = hullOf(corners);
+    drawQuad(texture, corners, texRect, color, texRect);
+}
+
+void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
+                        const Rect& inked) {
+    Rect hull = hullOf(corners);
     if (!hull.intersectsRect(viewRect_)) {
         ++culledCount_;
         return;
     }
+    if (!(inked == texRect)) hull = inkedHullOf(corners, texRect, inked);
     ++quadCount_;
     if (batches_.empty() || batches_.back().texture != texture) {
         batches_.emplace_back();

@@ -176,7 +176,7 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     Color4B color(c.r, c.g, c.b, opacity);
     if (!rectRotated_) {
         Vec2 corners[4] = {bl, br, tr, tl};
-        renderer.drawQuad(texture_, corners, textureRect_, color);
+        renderer.drawQuad(texture_, corners, textureRect_, color, inkedPartOf(textureRect_));
         return;
     }
     // Rotated atlas frames are stored turned a quarter clockwise, so the
@@ -184,7 +184,16 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     // to the picture's corners one step round.
     Rect stored(textureRect_.origin.x, textureRect_.origin.y, size.height, size.width);
     Vec2 corners[4] = {br, tr, tl, bl};
-    renderer.drawQuad(texture_, corners, stored, color);
+    renderer.drawQuad(texture_, corners, stored, color, inkedPartOf(stored));
+}
+
+const Rect& Sprite::inkedPartOf(const Rect& drawn) {
+    if (inkedSerial_ != texture_->getSerial() || !(inkedOf_ == drawn)) {
+        inked_ = texture_->inkedPart(drawn);
+        inkedOf_ = drawn;
+        inkedSerial_ = texture_->getSerial();
+    }
+    return inked_;
 }
 
 }  // namespace fz

@@ -1,6 +1,7 @@
 // Sprites: a node that shows a texture rectangle.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fz/node.h"
@@ -54,6 +55,11 @@ private:
     Vec2 frameOffset_;
     bool flippedX_ = false;
     bool flippedY_ = false;
+    // What of the drawn rectangle shows, asked of the texture when the
+    // texture or the rectangle changes.
+    const Rect& inkedPartOf(const Rect& drawn);
+    uint64_t inkedSerial_ = 0;
+    Rect inkedOf_, inked_;
 };
 
 }  // namespace fz
