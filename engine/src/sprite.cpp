@@ -93,6 +93,7 @@ void Sprite::setTexture(Texture2D* texture) {
         texture_ = texture;
         markDirty();
     }
+    inkedStale_ = true;
     rectRotated_ = false;
     frameOffset_ = Vec2();
     if (texture_) setTextureRect(wholeTexture(texture_));
@@ -101,6 +102,7 @@ void Sprite::setTexture(Texture2D* texture) {
 void Sprite::setTextureRect(const Rect& rect) {
     if (!(rect == textureRect_)) {
         textureRect_ = rect;
+        inkedStale_ = true;
         markDirty();
     }
     setContentSize(rect.size);
@@ -115,6 +117,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         texture_ = texture;
     }
     textureRect_ = frame->getRect();
+    inkedStale_ = true;
     rectRotated_ = frame->isRotated();
     frameOffset_ = frame->getOffset();
     const Size& original = frame->getOriginalSize();
@@ -187,11 +190,13 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     renderer.drawQuad(texture_, corners, stored, color, inkedPartOf(stored));
 }
 
+// A picture still decoding ahead counts whole: asking would wait for it,
+// even for a sprite that is culled.
 const Rect& Sprite::inkedPartOf(const Rect& drawn) {
-    if (inkedSerial_ != texture_->getSerial() || !(inkedOf_ == drawn)) {
+    if (texture_->isPending()) return drawn;
+    if (inkedStale_) {
         inked_ = texture_->inkedPart(drawn);
-        inkedOf_ = drawn;
-        inkedSerial_ = texture_->getSerial();
+        inkedStale_ = false;
     }
     return inked_;
 }

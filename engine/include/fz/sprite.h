@@ -1,7 +1,6 @@
 // Sprites: a node that shows a texture rectangle.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "fz/node.h"
@@ -56,10 +55,10 @@ private:
     bool flippedX_ = false;
     bool flippedY_ = false;
     // What of the drawn rectangle shows, asked of the texture when the
-    // texture or the rectangle changes.
+    // texture or the rectangle has changed since.
     const Rect& inkedPartOf(const Rect& drawn);
-    uint64_t inkedSerial_ = 0;
-    Rect inkedOf_, inked_;
+    bool inkedStale_ = true;
+    Rect inked_;
 };
 
 }  // namespace fz
