@@ -9,14 +9,13 @@ namespace fz {
 
 namespace {
 
-Rect hullOf(const Vec2 corners[4]) {
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, corners[i].x);
-        maxX = std::max(maxX, corners[i].x);
-        minY = std::min(minY, corners[i].y);
-        maxY = std::max(maxY, corners[i].y);
-    }
+// Every drawn quad's and every culled one's: kept free of branches.
+inline Rect hullOf(const Vec2 corners[4]) {
+    const Vec2 &a = corners[0], &b = corners[1], &c = corners[2], &d = corners[3];
+    const float minX = std::min(std::min(a.x, b.x), std::min(c.x, d.x));
+    const float maxX = std::max(std::max(a.x, b.x), std::max(c.x, d.x));
+    const float minY = std::min(std::min(a.y, b.y), std::min(c.y, d.y));
+    const float maxY = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
