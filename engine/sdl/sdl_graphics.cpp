@@ -567,7 +567,11 @@ Rect SdlGraphics::inkedPart(const BackendTexture& texture, const Rect& texRect) 
         return texRect;
     const uint64_t key = uint64_t(area.x) << 48 | uint64_t(area.y) << 32 | uint64_t(area.w) << 16 | uint64_t(area.h);
     auto found = record->inked.find(key);
-    if (found == record->inked.end()) found = record->inked.emplace(key, inkedTexels(pixels, area)).first;
+    if (found == record->inked.end()) {
+        constexpr std::size_t kMostKept = 512;  // a rectangle that changes every frame must not grow it for ever
+        if (record->inked.size() >= kMostKept) record->inked.clear();
+        found = record->inked.emplace(key, inkedTexels(pixels, area)).first;
+    }
     const SDL_Rect& ink = found->second;
     if (ink.w == 0) return Rect(texRect.origin.x, texRect.origin.y, 0, 0);
     constexpr float kFilterReach = 2.0f;  // texels

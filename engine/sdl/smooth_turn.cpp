@@ -11,12 +11,14 @@ constexpr std::size_t kCopiesKept = 32;
 constexpr std::uint64_t kChannels = 0x00FF00FF00FF00FFull;
 
 // ARGB as four 16-bit lanes, premultiplied by its alpha: sums of four such
-// words weighted to 256 in all stay inside their lanes.
+// words weighted to 256 in all stay inside their lanes. The lanes go alpha,
+// green, red, blue from the top, so that an opaque result folds back into
+// ARGB with two masks and one shift.
 std::uint64_t premultipliedLanes(Uint32 argb) {
     const std::uint64_t a = argb >> 24;
     if (a == 0) return 0;
     auto times = [a](Uint32 channel) -> std::uint64_t { return (channel * a + 127) / 255; };
-    return a << 48 | times((argb >> 16) & 0xFF) << 32 | times((argb >> 8) & 0xFF) << 16 | times(argb & 0xFF);
+    return a << 48 | times((argb >> 8) & 0xFF) << 32 | times((argb >> 16) & 0xFF) << 16 | times(argb & 0xFF);
 }
 
 // A premultiplied channel back to straight alpha, rounded, for every alpha
@@ -37,13 +39,10 @@ private:
 // Back to straight alpha, as SDL's blending takes it.
 Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 a = static_cast<Uint32>(lanes >> 48);
-    Uint32 r = static_cast<Uint32>(lanes >> 32) & 0xFF, g = static_cast<Uint32>(lanes >> 16) & 0xFF,
-           b = static_cast<Uint32>(lanes) & 0xFF;
+    if (a == 255) return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     if (a == 0) return 0;
-    if (a != 255) {
-        const Uint8* undo = unpremultiply.forAlpha(a);
-        r = undo[r], g = undo[g], b = undo[b];
-    }
+    const Uint8* undo = unpremultiply.forAlpha(a);
+    const Uint32 r = undo[(lanes >> 16) & 0xFF], g = undo[(lanes >> 32) & 0xFF], b = undo[lanes & 0xFF];
     return a << 24 | r << 16 | g << 8 | b;
 }
 
