@@ -39,7 +39,10 @@ round() {
     rm -rf "$work/data"
     DISPLAY=$game_x "$game" --data-dir "$work/data" --level 3 --size "$size" >"$work/log" 2>&1 &
     game_pid=$!
-    # The repainted share of an aiming frame, as BM_PlayAiming reports it.
+    # The repainted share of an aiming frame as BM_PlayAiming reported it
+    # while a quad's whole box counted as damage; kept so that figures stay
+    # comparable. Now that only what a picture shows counts it reports 0.042,
+    # and at 720 x 1280 a floor of that share costs about a sixth less.
     DISPLAY=$floor_x "$floor" --size "$size" --share 0.064 >/dev/null 2>&1 &
     floor_pid=$!
     sleep "$settle"

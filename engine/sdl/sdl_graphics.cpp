@@ -543,6 +543,63 @@ void SdlGraphics::destroyTexture(BackendTexture& texture) {
     delete handle;
 }
 
+namespace {
+
+// The box around the texels of `area` that are not wholly transparent;
+// empty when there are none.
+SDL_Rect inkedTexels(const SDL_Surface* argb, const SDL_Rect& area) {
+    int left = area.x + area.w, right = area.x - 1, top = area.y + area.h, bottom = area.y - 1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        int first = area.x;
+        while (first < area.x + area.w && (row[first] >> 24) == 0) ++first;
+        if (first == area.x + area.w) continue;
+        int last = area.x + area.w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        left = std::min(left, first), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
+    if (right < left) return SDL_Rect{area.x, area.y, 0, 0};
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+// Only the software renderer repaints just what changed, and only it keeps
+// the pixels. Copies drawn from a picture are filtered, scaled and then
+// turned, and each filter carries a texel's colour up to a texel of its
+// own further: two texels around what shows, with the two pixels of the
+// damage margin (see damagedPixels), hold all that can change.
+Rect SdlGraphics::inkedPart(const BackendTexture& texture, const Rect& texRect) {
+    auto* record = static_cast<TextureRecord*>(texture.handle);
+    if (!record || record->opaque || !record->source || !canKeepPicture()) return texRect;
+    const SDL_Surface* pixels = record->source;
+    SDL_Rect area{static_cast<int>(std::floor(texRect.getMinX())), static_cast<int>(std::floor(texRect.getMinY())), 0, 0};
+    area.w = static_cast<int>(std::ceil(texRect.getMaxX())) - area.x;
+    area.h = static_cast<int>(std::ceil(texRect.getMaxY())) - area.y;
+    if (area.x < 0 || area.y < 0 || area.w <= 0 || area.h <= 0 || area.x + area.w > pixels->w ||
+        area.y + area.h > pixels->h || pixels->w > 0xFFFF || pixels->h > 0xFFFF)
+        return texRect;
+    const uint64_t key = uint64_t(area.x) << 48 | uint64_t(area.y) << 32 | uint64_t(area.w) << 16 | uint64_t(area.h);
+    auto found = record->inked.find(key);
+    if (found == record->inked.end()) {
+        constexpr std::size_t kMostKept = 512;  // a rectangle that changes every frame must not grow it for ever
+        if (record->inked.size() >= kMostKept) record->inked.clear();
+        found = record->inked.emplace(key, inkedTexels(pixels, area)).first;
+    }
+    const SDL_Rect& ink = found->second;
+    if (ink.w == 0) return Rect(texRect.origin.x, texRect.origin.y, 0, 0);
+    constexpr float kFilterReach = 2.0f;  // texels
+    const float left = std::max(texRect.getMinX(), ink.x - kFilterReach);
+    const float top = std::max(texRect.getMinY(), ink.y - kFilterReach);
+    const float right = std::min(texRect.getMaxX(), ink.x + ink.w + kFilterReach);
+    const float bottom = std::min(texRect.getMaxY(), ink.y + ink.h + kFilterReach);
+    if (left <= texRect.getMinX() && top <= texRect.getMinY() && right >= texRect.getMaxX() && bottom >= texRect.getMaxY())
+        return texRect;
+    return Rect(left, top, right - left, bottom - top);
+}
+
 // The software renderer draws into the window's own surface, which keeps
 // the last frame: only there can a frame repaint just what changed.
 bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }

@@ -265,6 +265,9 @@ private:
             bool ended = runSteps(steps);
             noteFrameTime(started);
             if (ended) return screenshotResult();
+            // Asleep before the window system is asked again: it is then
+            // asked once a frame, just before the frame its input goes into.
+            if (paced_) sleepUntil(clock.nextDue());
         }
         return kExitOk;
     }

@@ -11,12 +11,14 @@ constexpr std::size_t kCopiesKept = 32;
 constexpr std::uint64_t kChannels = 0x00FF00FF00FF00FFull;
 
 // ARGB as four 16-bit lanes, premultiplied by its alpha: sums of four such
-// words weighted to 256 in all stay inside their lanes.
+// words weighted to 256 in all stay inside their lanes. The lanes go alpha,
+// green, red, blue from the top, so that an opaque result folds back into
+// ARGB with two masks and one shift.
 std::uint64_t premultipliedLanes(Uint32 argb) {
     const std::uint64_t a = argb >> 24;
     if (a == 0) return 0;
     auto times = [a](Uint32 channel) -> std::uint64_t { return (channel * a + 127) / 255; };
-    return a << 48 | times((argb >> 16) & 0xFF) << 32 | times((argb >> 8) & 0xFF) << 16 | times(argb & 0xFF);
+    return a << 48 | times((argb >> 8) & 0xFF) << 32 | times((argb >> 16) & 0xFF) << 16 | times(argb & 0xFF);
 }
 
 // A premultiplied channel back to straight alpha, rounded, for every alpha
@@ -37,13 +39,10 @@ private:
 // Back to straight alpha, as SDL's blending takes it.
 Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 a = static_cast<Uint32>(lanes >> 48);
-    Uint32 r = static_cast<Uint32>(lanes >> 32) & 0xFF, g = static_cast<Uint32>(lanes >> 16) & 0xFF,
-           b = static_cast<Uint32>(lanes) & 0xFF;
+    if (a == 255) return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     if (a == 0) return 0;
-    if (a != 255) {
-        const Uint8* undo = unpremultiply.forAlpha(a);
-        r = undo[r], g = undo[g], b = undo[b];
-    }
+    const Uint8* undo = unpremultiply.forAlpha(a);
+    const Uint32 r = undo[(lanes >> 16) & 0xFF], g = undo[(lanes >> 32) & 0xFF], b = undo[lanes & 0xFF];
     return a << 24 | r << 16 | g << 8 | b;
 }
 
@@ -91,9 +90,30 @@ bool TurnedCopies::takePiece(const SDL_Texture* from, const SDL_Surface* pixels,
         }
     }
     shown_ = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    findInkedRuns(piece.h + 2);
     pieceFrom_ = from;
     piece_ = piece;
     return true;
+}
+
+void TurnedCopies::findInkedRuns(int rows) {
+    std::vector<Run> own(static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+        const std::uint64_t* row = &texels_[static_cast<std::size_t>(y) * stride_];
+        Run& run = own[static_cast<std::size_t>(y)];
+        run.first = 0, run.last = stride_ - 1;
+        while (run.first < stride_ && row[run.first] == 0) ++run.first;
+        while (run.last >= run.first && row[run.last] == 0) --run.last;
+    }
+    inkedRuns_.assign(static_cast<std::size_t>(rows), Run());
+    for (int y = 0; y + 1 < rows; ++y) {
+        const Run& upper = own[static_cast<std::size_t>(y)];
+        const Run& lower = own[static_cast<std::size_t>(y + 1)];
+        const bool upperInked = upper.first <= upper.last, lowerInked = lower.first <= lower.last;
+        Run& both = inkedRuns_[static_cast<std::size_t>(y)];
+        if (upperInked && lowerInked) both = Run{std::min(upper.first, lower.first), std::max(upper.last, lower.last)};
+        else if (upperInked || lowerInked) both = upperInked ? upper : lower;
+    }
 }
 
 // Each pixel of the box whose centre falls inside the turned piece (the
@@ -154,8 +174,13 @@ bool TurnedCopies::draw(Copy& copy, double degrees) {
         std::int32_t v = static_cast<std::int32_t>(std::lround((span.atV - first * s) * kOne));
         // u and v move one way along a row, so the samples inside the piece
         // are one run: the row's ends outside it are found once, not per pixel.
+        // So are the ends whose four texels are all transparent (the samples
+        // come out transparent either way; u and v step on as they would).
         auto outside = [&](std::int32_t atU, std::int32_t atV) {
-            return atU < lowest || atV < lowest || atU >= rightmost || atV >= bottommost;
+            if (atU < lowest || atV < lowest || atU >= rightmost || atV >= bottommost) return true;
+            const Run& run = inkedRuns_[static_cast<std::size_t>(atV >> 16)];
+            const int column = atU >> 16;
+            return column + 1 < run.first || column > run.last;
         };
         int from = first, to = last;
         for (; from <= to && outside(u, v); ++from, u += stepU, v += stepV) row[from] = 0;

@@ -9,15 +9,31 @@ namespace fz {
 
 namespace {
 
-Rect hullOf(const Vec2 corners[4]) {
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, corners[i].x);
-        maxX = std::max(maxX, corners[i].x);
-        minY = std::min(minY, corners[i].y);
-        maxY = std::max(maxY, corners[i].y);
-    }
+// Every drawn quad's and every culled one's: kept free of branches.
+inline Rect hullOf(const Vec2 corners[4]) {
+    const Vec2 &a = corners[0], &b = corners[1], &c = corners[2], &d = corners[3];
+    const float minX = std::min(std::min(a.x, b.x), std::min(c.x, d.x));
+    const float maxX = std::max(std::max(a.x, b.x), std::max(c.x, d.x));
+    const float minY = std::min(std::min(a.y, b.y), std::min(c.y, d.y));
+    const float maxY = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
     return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// The hull of the part of a quad that `inked` (inside `texRect`) maps to.
+// Corners go bottom left, bottom right, top right, top left of `texRect`,
+// whose rows count down from its top.
+Rect inkedHullOf(const Vec2 corners[4], const Rect& texRect, const Rect& inked) {
+    if (texRect.size.width <= 0.0f || texRect.size.height <= 0.0f) return hullOf(corners);
+    auto across = [&](float x) { return std::clamp((x - texRect.getMinX()) / texRect.size.width, 0.0f, 1.0f); };
+    auto up = [&](float y) { return std::clamp((texRect.getMaxY() - y) / texRect.size.height, 0.0f, 1.0f); };
+    auto at = [&](float s, float t) {
+        return corners[0] * ((1 - s) * (1 - t)) + corners[1] * (s * (1 - t)) + corners[2] * (s * t) +
+               corners[3] * ((1 - s) * t);
+    };
+    const float left = across(inked.getMinX()), right = across(inked.getMaxX());
+    const float bottom = up(inked.getMaxY()), top = up(inked.getMinY());
+    const Vec2 part[4] = {at(left, bottom), at(right, bottom), at(right, top), at(left, top)};
+    return hullOf(part);
 }
 
 // Texture rectangles have their origin top left (rows as stored in the
@@ -122,11 +138,17 @@ void Renderer::beginFrame(const Rect& viewRect) {
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color) {
-    const Rect hull = hullOf(corners);
+    drawQuad(texture, corners, texRect, color, texRect);
+}
+
+void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
+                        const Rect& inked) {
+    Rect hull = hullOf(corners);
     if (!hull.intersectsRect(viewRect_)) {
         ++culledCount_;
         return;
     }
+    if (!(inked == texRect)) hull = inkedHullOf(corners, texRect, inked);
     ++quadCount_;
     if (batches_.empty() || batches_.back().texture != texture) {
         batches_.emplace_back();

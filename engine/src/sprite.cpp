@@ -93,6 +93,7 @@ void Sprite::setTexture(Texture2D* texture) {
         texture_ = texture;
         markDirty();
     }
+    inkedStale_ = true;
     rectRotated_ = false;
     frameOffset_ = Vec2();
     if (texture_) setTextureRect(wholeTexture(texture_));
@@ -101,6 +102,7 @@ void Sprite::setTexture(Texture2D* texture) {
 void Sprite::setTextureRect(const Rect& rect) {
     if (!(rect == textureRect_)) {
         textureRect_ = rect;
+        inkedStale_ = true;
         markDirty();
     }
     setContentSize(rect.size);
@@ -115,6 +117,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         texture_ = texture;
     }
     textureRect_ = frame->getRect();
+    inkedStale_ = true;
     rectRotated_ = frame->isRotated();
     frameOffset_ = frame->getOffset();
     const Size& original = frame->getOriginalSize();
@@ -176,7 +179,7 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     Color4B color(c.r, c.g, c.b, opacity);
     if (!rectRotated_) {
         Vec2 corners[4] = {bl, br, tr, tl};
-        renderer.drawQuad(texture_, corners, textureRect_, color);
+        renderer.drawQuad(texture_, corners, textureRect_, color, inkedPartOf(textureRect_));
         return;
     }
     // Rotated atlas frames are stored turned a quarter clockwise, so the
@@ -184,7 +187,18 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     // to the picture's corners one step round.
     Rect stored(textureRect_.origin.x, textureRect_.origin.y, size.height, size.width);
     Vec2 corners[4] = {br, tr, tl, bl};
-    renderer.drawQuad(texture_, corners, stored, color);
+    renderer.drawQuad(texture_, corners, stored, color, inkedPartOf(stored));
+}
+
+// A picture still decoding ahead counts whole: asking would wait for it,
+// even for a sprite that is culled.
+const Rect& Sprite::inkedPartOf(const Rect& drawn) {
+    if (texture_->isPending()) return drawn;
+    if (inkedStale_) {
+        inked_ = texture_->inkedPart(drawn);
+        inkedStale_ = false;
+    }
+    return inked_;
 }
 
 }  // namespace fz

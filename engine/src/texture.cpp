@@ -107,6 +107,12 @@ Texture2D::~Texture2D() {
     if (graphics) graphics->destroyTexture(texture_);
 }
 
+Rect Texture2D::inkedPart(const Rect& texRect) const {
+    GraphicsBackend* graphics = Platform::get().graphics;
+    const BackendTexture& texture = settled();
+    return graphics && texture.handle ? graphics->inkedPart(texture, texRect) : texRect;
+}
+
 Size Texture2D::getContentSize() const {
     const BackendTexture& texture = settled();
     return Size(static_cast<float>(texture.width), static_cast<float>(texture.height));

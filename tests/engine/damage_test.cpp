@@ -1,5 +1,6 @@
 // A frame's damage: every area where a quad came, went or moved is covered,
-// and the areas do not overlap, so no pixel is repainted or sent twice.
+// and the areas do not overlap, so no pixel is repainted or sent twice; a
+// quad's area is where its picture shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,5 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TheCannonAndTheDots",
                    {{Rect(266, 935, 188, 264), Rect(267, 935, 188, 264)}, {Rect(348, 833, 114, 233), Rect(349, 833, 114, 233)}}}),
     [](const auto& info) { return info.param.name; });
+
+// A quad whose picture shows only in part counts only where that part lies,
+// however its corners turn or mirror the texture rectangle. The rectangle is
+// 100 x 200 texels; its top half shows, from 20 to 60 texels across.
+TEST(Damage, AQuadCountsWhereItsPictureShows) {
+    using fz::Vec2;
+    const Rect texRect(10, 20, 100, 200), inked(30, 20, 40, 100);
+    struct Case {
+        const char* name;
+        Vec2 corners[4];  // bottom left, bottom right, top right, top left of the texture rectangle
+        Rect hull;
+    };
+    const Case cases[] = {
+        {"upright", {Vec2(300, 300), Vec2(400, 300), Vec2(400, 500), Vec2(300, 500)}, Rect(320, 400, 40, 100)},
+        {"mirrored", {Vec2(400, 300), Vec2(300, 300), Vec2(300, 500), Vec2(400, 500)}, Rect(340, 400, 40, 100)},
+        {"turned a quarter", {Vec2(300, 300), Vec2(300, 200), Vec2(500, 200), Vec2(500, 300)}, Rect(400, 240, 100, 40)},
+    };
+    for (const Case& c : cases) {
+        fz::Renderer renderer;
+        renderer.beginFrame(Rect(0, 0, 720, 1280));
+        renderer.drawQuad(nullptr, c.corners, texRect, fz::Color4B(255, 255, 255, 255), inked);
+        renderer.endFrame();
+        ASSERT_EQ(renderer.quads().size(), 1u) << c.name;
+        const Rect& hull = renderer.quads()[0].hull;
+        EXPECT_NEAR(hull.getMinX(), c.hull.getMinX(), 1e-3) << c.name;
+        EXPECT_NEAR(hull.getMinY(), c.hull.getMinY(), 1e-3) << c.name;
+        EXPECT_NEAR(hull.getMaxX(), c.hull.getMaxX(), 1e-3) << c.name;
+        EXPECT_NEAR(hull.getMaxY(), c.hull.getMaxY(), 1e-3) << c.name;
+    }
+}
 
 }  // namespace

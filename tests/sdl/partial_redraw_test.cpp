@@ -168,6 +168,14 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
         dots.back()->setScale(i % 2 ? 0.3f : 0.6f);
     }
     fz::Sprite* cannon = addSprite(scene, barrel, 360, 160, 3);
+    // Turned about the middle of a box it fills the top of, with soft edges:
+    // only its ink counts as damage, which must still hold every change.
+    fz::Texture2D* margined = texture(pictureBytes(100, 240, [](int x, int y) {
+        const bool inked = x >= 20 && x < 80 && y >= 8 && y < 150;
+        const bool rim = x == 20 || x == 79 || y == 8 || y == 149;
+        return SDL_Color{Uint8(120 + x), Uint8(40 + y / 2), 200, Uint8(inked ? (rim ? 90 : 255) : 0)};
+    }));
+    fz::Sprite* sight = addSprite(scene, margined, 560, 260, 3);
     ASSERT_TRUE(std::filesystem::exists(shippedFont())) << shippedFont();
     fz::Label* label = fz::Label::createWithTTF("Score 0", shippedFont(), 40);
     ASSERT_NE(label, nullptr);
@@ -178,6 +186,7 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
         for (std::size_t i = 0; i < dots.size(); ++i)
             dots[i]->setPosition(360 + std::sin(radians) * 45.5f * (i + 2), 160 + std::cos(radians) * 45.5f * (i + 2));
         cannon->setRotation(degrees);
+        sight->setRotation(-1.7f * degrees);
     };
     aim(0);
     fz::Director::getInstance()->runWithScene(scene);
@@ -197,6 +206,9 @@ TEST_P(PartialRedraw, EveryFrameEqualsAWholeRedraw) {
         {"the label changes", [&] { label->setString("Score 12345"); }},
         {"a bubble moves under the dots", [&] { board[30]->setPosition(380, 400); }},
         {"a bubble draws over the cannon", [&] { board[31]->setLocalZOrder(5); board[31]->setPosition(360, 200); }},
+        {"a margined picture shrinks", [&] { sight->setScale(0.77f); }},
+        {"a margined picture moves a fraction", [&] { sight->setPosition(561.37f, 258.6f); }},
+        {"a margined picture turns again", [&] { aim(11.4f); }},
     };
     for (const auto& step : steps) {
         step.second();

@@ -64,6 +64,14 @@ public:
     virtual bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
                                    BackendTexture& out) = 0;
     virtual void destroyTexture(BackendTexture& texture) = 0;
+    // The part of `texRect` (texels, origin top left) that can change a
+    // pixel where the texture is drawn: beyond it the texels are wholly
+    // transparent, and far enough from any that is not for no filtering
+    // of the backend's to carry one out. A frame's damage is found from
+    // this part, so a picture with wide transparent margins (a cannon
+    // turning about the middle of its box) repaints less. A backend that
+    // redraws every frame whole, or holds no pixels, keeps the whole.
+    virtual Rect inkedPart(const BackendTexture& /*texture*/, const Rect& texRect) { return texRect; }
     // Draws one frame from the renderer's batches into the design area that
     // `layout` places on the screen.
     virtual void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) = 0;

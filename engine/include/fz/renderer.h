@@ -26,6 +26,10 @@ public:
     // One quad: corners in bottom-left, bottom-right, top-right, top-left order.
     // A null texture fills the quad with `color`.
     void drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color);
+    // The same, where only `inked`, a part of `texRect` (Texture2D::inkedPart),
+    // shows: the quad's hull is then that part's.
+    void drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
+                  const Rect& inked);
     void endFrame();
 
     // Batches: consecutive quads with the same texture share one draw call.
@@ -41,7 +45,7 @@ public:
     // quads of another frame.
     struct QuadRecord {
         uint64_t signature = 0;  // texture, corners, texture window and colour
-        Rect hull;               // design points
+        Rect hull;               // design points, around the part that shows
     };
     const std::vector<QuadRecord>& quads() const { return quads_; }
 

@@ -54,6 +54,11 @@ private:
     Vec2 frameOffset_;
     bool flippedX_ = false;
     bool flippedY_ = false;
+    // What of the drawn rectangle shows, asked of the texture when the
+    // texture or the rectangle has changed since.
+    const Rect& inkedPartOf(const Rect& drawn);
+    bool inkedStale_ = true;
+    Rect inked_;
 };
 
 }  // namespace fz

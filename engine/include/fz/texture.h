@@ -37,6 +37,9 @@ public:
     // Unique for the life of the program: a texture made where a released one
     // lived is still told apart from it when frames are compared.
     uint64_t getSerial() const { return serial_; }
+    // The part of `texRect` that shows when drawn, as the backend finds it
+    // (GraphicsBackend::inkedPart).
+    Rect inkedPart(const Rect& texRect) const;
 
 private:
     Texture2D();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -62,6 +63,7 @@ public:
     bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
                            BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
+    Rect inkedPart(const BackendTexture& texture, const Rect& texRect) override;
     void present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) override;
 
     // The renderer chosen at the window's opening, as SDL names it.
@@ -97,6 +99,9 @@ private:
         ScaledCopy atDensity;
         float densityFactor = 0.0f;
         std::vector<PieceCopy> pieces;  // most recently used last
+        // Inked part of each rectangle asked about (see inkedPart), by its
+        // whole texels packed into one word.
+        std::unordered_map<uint64_t, SDL_Rect> inked;
     };
     struct ScreenQuad;
     struct CopyPlan;

@@ -42,6 +42,7 @@ private:
     };
     bool takePiece(const SDL_Texture* from, const SDL_Surface* pixels, const SDL_Rect& piece);
     bool draw(Copy& copy, double degrees);
+    void findInkedRuns(int rows);
 
     std::vector<Copy> copies_;  // most recently used last
     SDL_Renderer* renderer_ = nullptr;
@@ -52,6 +53,12 @@ private:
     int stride_ = 0;
     SDL_Rect shown_{};  // the framed texels that are not transparent
     std::vector<std::uint64_t> texels_;
+    // For each framed row, the columns from the first to the last texel
+    // that is not transparent in it or the row below (first > last: none).
+    struct Run {
+        int first = 0, last = -1;
+    };
+    std::vector<Run> inkedRuns_;
     // Scratch of draw: where each row of a box starts in the piece, and the
     // part of the row worked out.
     struct Span {
