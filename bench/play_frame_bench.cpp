@@ -248,7 +248,7 @@ void BM_RouteTitleToPlay(benchmark::State& state) {
     fz::Director* director = fz::Director::getInstance();
     // The program's first frame (fonts opened, the first pictures) is
     // reported apart: it is the start, not a step of the route.
-    double longest = 0, longestInPlay = 0, over8 = 0, frames = 0, first = 0;
+    double longest = 0, longestInPlay = 0, over8 = 0, frames = 0, first = 0, longestAt = 0;
     auto timedFrame = [&](const std::function<void()>& before, double& worst) {
         auto start = std::chrono::steady_clock::now();
         if (before) before();
@@ -265,7 +265,7 @@ void BM_RouteTitleToPlay(benchmark::State& state) {
             return;
         }
         worst = std::max(worst, ms);
-        longest = std::max(longest, ms);
+        if (ms > longest) longest = ms, longestAt = frames - 1;
         over8 += ms > 8.0 ? 1 : 0;
     };
     auto show = [&](fz::Scene* (*scene)(), int seconds) {
@@ -297,6 +297,9 @@ void BM_RouteTitleToPlay(benchmark::State& state) {
         if (!playLayer) state.SkipWithError("the Play tap opened no level");
     }
     state.counters["longest_frame_ms"] = longest;
+    // Counted from the title's first frame (0): seasons open at 60, levels at
+    // 120, the shop at 180, the Play tap at 300.
+    state.counters["longest_frame_at"] = longestAt;
     state.counters["first_frame_ms"] = first;
     state.counters["longest_from_play_ms"] = longestInPlay;
     state.counters["frames_over_8ms"] = over8 / std::max(1.0, double(state.iterations()));

@@ -52,6 +52,7 @@ void SdlAudio::close() {
     wakeDevice();  // closing waits for the device's thread, which must not be held
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    preloader_.clear();
     for (auto& entry : effects_) Mix_FreeChunk(entry.second);
     for (auto& entry : music_) Mix_FreeMusic(entry.second);
     effects_.clear();
@@ -64,9 +65,9 @@ void SdlAudio::close() {
     musicOn_ = false;
 }
 
-bool SdlAudio::reportOnce(const std::string& path) {
+bool SdlAudio::reportOnce(const std::string& path, const std::string& error) {
     if (!failed_.insert(path).second) return false;
-    fz::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+    fz::log("audio: cannot load \"%s\": %s", path.c_str(), error.c_str());
     return true;
 }
 
@@ -75,7 +76,7 @@ Mix_Music* SdlAudio::musicFor(const std::string& path) {
     if (found != music_.end()) return found->second;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) {
-        reportOnce(path);
+        reportOnce(path, Mix_GetError());
         return nullptr;
     }
     music_[path] = music;
@@ -85,9 +86,15 @@ Mix_Music* SdlAudio::musicFor(const std::string& path) {
 Mix_Chunk* SdlAudio::effectFor(const std::string& path) {
     auto found = effects_.find(path);
     if (found != effects_.end()) return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    std::string error;
+    Mix_Chunk* chunk = nullptr;
+    if (preloader_.has(path)) {
+        chunk = preloader_.take(path, error);
+    } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
+        error = Mix_GetError();
+    }
     if (!chunk) {
-        reportOnce(path);
+        reportOnce(path, error);
         return nullptr;
     }
     effects_[path] = chunk;
@@ -155,15 +162,18 @@ bool SdlAudio::isMusicPlaying() const {
     return !deviceOpen_ || Mix_PlayingMusic() != 0;
 }
 
+// Decoded on the preloader's thread; a failure is reported when played.
 void SdlAudio::preloadEffect(const std::string& fullPath) {
-    if (deviceOpen_) effectFor(fullPath);
+    if (deviceOpen_ && !effects_.count(fullPath) && !failed_.count(fullPath)) preloader_.add(fullPath);
 }
 
 unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float /*pitch*/, float pan, float gain) {
     if (!deviceOpen_) return 0;
+    // Woken first: the device's lock, held while it rests, must not be held
+    // while waiting for an effect the preloader is decoding.
+    wakeDevice();
     Mix_Chunk* chunk = effectFor(fullPath);
     if (!chunk) return 0;
-    wakeDevice();
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return 0;  // every channel busy: this sound is dropped
     Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));

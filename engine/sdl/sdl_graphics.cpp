@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "fz/background_thread.h"
 #include "fz/log.h"
 #include "fz/renderer.h"
 #include "fz/texture.h"
@@ -79,6 +80,7 @@ bool SdlGraphics::openWindow(const std::string& title, int width, int height) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    noteMainThreadCore();
     return true;
 }
 
@@ -255,6 +257,13 @@ SdlGraphics::DecodedPicture* SdlGraphics::decode(const std::vector<unsigned char
 // texture, a copy of these pixels, is made ready here too.
 void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
     DecodedPicture* decoded = decode(bytes);
+    if (decoded && decoded->argb) {
+        // The texture is made from the ARGB copy alone. Freed here, the pixels
+        // as decoded are not unmapped in the frame that makes it (an atlas's
+        // 14 MB took 1.5 ms there).
+        SDL_FreeSurface(decoded->surface);
+        decoded->surface = nullptr;
+    }
     if (decoded && decoded->argb && softwareRenderer_) {
         // An opaque picture is converted to the window's layout first: two blocks.
         for (int block = 0; block < (decoded->opaque ? 2 : 1); ++block)
@@ -262,6 +271,11 @@ void* SdlGraphics::decodePicture(const std::vector<unsigned char>& bytes) {
         copyAtDensity(*decoded, lastDensity_);
     }
     return decoded;
+}
+
+void SdlGraphics::beginDecodingAhead() {
+    nameThisThread("fz-pictures");
+    keepOffMainThreadCore();
 }
 
 // The copy at the window's density that drawing the picture at its own
@@ -292,8 +306,9 @@ bool SdlGraphics::createDecodedTexture(void* picture, BackendTexture& out) {
         dropDecodedPicture(decoded);
         return false;
     }
-    out.width = decoded->surface->w;
-    out.height = decoded->surface->h;
+    const SDL_Surface* sized = decoded->surface ? decoded->surface : decoded->argb;
+    out.width = sized->w;
+    out.height = sized->h;
     out.handle = upload(*decoded);
     delete decoded;
     return out.handle != nullptr;
@@ -367,8 +382,9 @@ SdlGraphics::TextureRecord* SdlGraphics::upload(DecodedPicture& picture) {
     SDL_SetTextureScaleMode(texture, scaleMode());
     TextureRecord& record = **textures_.insert(new TextureRecord()).first;
     record.texture = texture;
-    record.width = surface->w;
-    record.height = surface->h;
+    const SDL_Surface* sized = surface ? surface : argb;
+    record.width = sized->w;
+    record.height = sized->h;
     record.opaque = picture.opaque;
     record.source = softwareRenderer_ ? argb : nullptr;
     if (argb && !record.source) SDL_FreeSurface(argb);
@@ -590,6 +606,7 @@ bool SdlGraphics::canKeepPicture() const { return softwareRenderer_; }
 
 void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout, const Color4B& clearColor) {
     if (!renderer_) return;
+    noteMainThreadCore();  // for the threads that decode ahead
     Size output = outputSize();
     visibleSize_ = layout.visibleSize;
     designArea_ = designArea(layout, output);
@@ -1106,6 +1123,7 @@ bool SdlGraphics::drawFaded(const CopyPlan& plan) {
 // The picture, or a piece of it, stretched to `width` x `height` pixels.
 SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height,
                                                bool keepPixels) {
+    if (softwareRenderer_ && !record.opaque) return stretchedIntoTexture(record, piece, width, height, keepPixels);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return ScaledCopy();
     if (SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
@@ -1113,6 +1131,40 @@ SdlGraphics::ScaledCopy SdlGraphics::stretched(TextureRecord& record, const SDL_
         return ScaledCopy();
     }
     return copyOf(record, scaled, keepPixels);
+}
+
+// The software renderer keeps a texture's pixels as a surface of its own: a
+// picture with transparent pixels (kept as they are) is stretched straight
+// into them, with no surface between to fill, copy and free. An animated
+// scale (the season screen's buttons) makes a copy of a new size each frame.
+SdlGraphics::ScaledCopy SdlGraphics::stretchedIntoTexture(TextureRecord& record, const SDL_Rect* piece, int width,
+                                                          int height, bool keepPixels) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) return ScaledCopy();
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Surface* scaled = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        // Borrows the texture's pixels: freeing it leaves them alone.
+        scaled = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (scaled && SDL_SoftStretchLinear(record.source, piece, scaled, nullptr) != 0) {
+            SDL_FreeSurface(scaled);
+            scaled = nullptr;
+        }
+        SDL_UnlockTexture(texture);
+    }
+    if (!scaled) {
+        SDL_DestroyTexture(texture);
+        return ScaledCopy();
+    }
+    if (!keepPixels) {
+        SDL_FreeSurface(scaled);
+        scaled = nullptr;
+    }
+    SDL_SetTextureScaleMode(texture, scaleMode());
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return ScaledCopy{texture, width, height, scaled};
 }
 
 // The copy drawn from pixels scaled from the record's picture; takes them

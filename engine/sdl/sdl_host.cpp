@@ -297,15 +297,15 @@ private:
     }
 
     void noteFrameTime(double started) {
-        if (!options_.frameTimesPath.empty()) frameTimes_.emplace_back(framesRun_, 1000.0 * (nowSeconds() - started));
+        if (!options_.frameTimesPath.empty()) frameTimes_.emplace_back(framesRun_, 1000.0 * (nowSeconds() - started), started);
     }
 
     bool writeFrameTimes() const {
         if (options_.frameTimesPath.empty()) return true;
         std::ofstream out(options_.frameTimesPath, std::ios::trunc);
         char line[48];
-        for (const auto& [frame, ms] : frameTimes_) {
-            std::snprintf(line, sizeof line, "%d %.3f\n", frame, ms);
+        for (const auto& [frame, ms, at] : frameTimes_) {
+            std::snprintf(line, sizeof line, "%d %.3f %.6f\n", frame, ms, at);
             out << line;
         }
         out.close();
@@ -532,7 +532,7 @@ private:
     std::size_t nextScripted_ = 0;
     int framesRun_ = 0;
     std::vector<ScriptedTouch> recorded_;
-    std::vector<std::pair<int, double>> frameTimes_;  // frame number, milliseconds
+    std::vector<std::tuple<int, double, double>> frameTimes_;  // frame number, milliseconds
     SdlGraphics& graphics_;
     SdlAudio& audio_;
     bool quit_ = false;

@@ -30,7 +30,10 @@ void PictureDecoder::add(const std::string& key, const std::string& path, const 
     // The last worker has found nothing more to do and is ending.
     if (worker_.joinable()) worker_.join();
     working_ = true;
-    worker_ = std::thread([this] { work(); });
+    worker_ = std::thread([this, graphics] {
+        graphics->beginDecodingAhead();
+        work();
+    });
 }
 
 void PictureDecoder::work() {

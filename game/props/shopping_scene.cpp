@@ -70,7 +70,10 @@ void ShoppingScene::prefetchPictures() {
 
 bool ShoppingScene::init() {
     if (!fz::Layer::init()) return false;
-    PlayLayer::prefetchPictures();  // decoded while the shop shows, not when Play is tapped
+    // Decoded while the shop shows, not when Play is tapped; asked for a few
+    // frames in, as looking up some fifty files is a millisecond the frame
+    // that opens the shop cannot spare.
+    scheduleOnce([](float) { PlayLayer::prefetchPictures(); }, 0.05f, "prefetchPlay");
     showArrow = false;
     doubleCoins = false;
     addBubbleNumber = false;

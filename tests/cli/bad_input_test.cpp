@@ -246,17 +246,19 @@ TEST_F(BadInput, AScriptWithoutAFrameCountEndsAfterItsLastTouch) {
     EXPECT_NE(result.output.find("no level played"), std::string::npos) << result.output;
 }
 
-// Each frame the game ran is one line of --frame-times: its number and a
-// time in milliseconds.
+// Each frame the game ran is one line of --frame-times: its number, a time
+// in milliseconds and when it began, in seconds.
 TEST_F(BadInput, TheFrameTimesHaveALineForEveryFrame) {
     ProgramRun result = run("fizzlepop", expand("--data-dir $D/data --frames 5 --frame-times $D/times.txt"));
     ASSERT_EQ(result.status, 0) << result.output;
     std::ifstream times(expand("$D/times.txt"));
     int frame = 0, expected = 1;
-    double ms = -1;
-    for (; times >> frame >> ms; ++expected) {
+    double ms = -1, began = 0, lastEnded = 0;
+    for (; times >> frame >> ms >> began; ++expected) {
         EXPECT_EQ(frame, expected);
         EXPECT_GE(ms, 0.0);
+        EXPECT_GE(began + 1e-5, lastEnded) << "frame " << frame << " begins after the last one ended";
+        lastEnded = began + ms / 1000;
     }
     EXPECT_EQ(expected, 6) << "five frames";
 }

@@ -1,13 +1,17 @@
 // The sound device rests while nothing plays: paused after a second of
 // silence, woken by the next sound or tune, so its thread mixes no silence.
+// Effects asked for ahead are decoded on a thread of their own.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "fz/log.h"
 #include "fz/sdl_audio.h"
 
 namespace {
@@ -62,6 +66,29 @@ TEST_F(AudioDevice, PausesAfterASecondOfSilenceAndWakesForASound) {
     EXPECT_TRUE(audio.isDevicePaused()) << "a paused tune is silence";
     audio.resumeMusic();
     EXPECT_FALSE(audio.isDevicePaused());
+}
+
+// The mixer decodes holding the device's lock, which a resting device's
+// holder keeps: a sound played then must still play, not wait for ever.
+TEST_F(AudioDevice, EffectsLoadedAheadPlayEvenFromARestingDeviceAndFailuresShowWhenPlayed) {
+    std::vector<std::string> lines;
+    fz::LogSink previous = fz::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string broken = (std::filesystem::temp_directory_path() / "fz_broken_effect.ogg").string();
+    std::ofstream(broken) << "no sound at all";
+    silentFrames(60);
+    ASSERT_TRUE(audio.isDevicePaused());
+    for (const char* name : {"shoot.ogg", "fire.mp3", "menu_click.wav"}) audio.preloadEffect(shippedSound(name));
+    audio.preloadEffect(broken);
+    EXPECT_TRUE(lines.empty()) << "a failure shows when the sound is played";
+    EXPECT_NE(audio.playEffect(shippedSound("fire.mp3"), false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_NE(audio.playEffect(shippedSound("shoot.ogg"), false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_EQ(audio.playEffect(broken, false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_EQ(audio.playEffect(broken, false, 1.0f, 0.0f, 1.0f), 0u);
+    ASSERT_EQ(lines.size(), 1u) << "one line for the broken sound";
+    EXPECT_NE(lines[0].find("fz_broken_effect.ogg"), std::string::npos) << lines[0];
+    audio.close();  // with menu_click.wav preloaded and never played
+    fz::setLogSink(previous);
+    std::filesystem::remove(broken);
 }
 
 }  // namespace

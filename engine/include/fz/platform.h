@@ -57,6 +57,8 @@ public:
     virtual void* decodePicture(const std::vector<unsigned char>& /*bytes*/) { return nullptr; }
     virtual bool createDecodedTexture(void* /*decoded*/, BackendTexture& /*out*/) { return false; }
     virtual void dropDecodedPicture(void* /*decoded*/) {}
+    // Called first on each thread that decodes ahead, before its first picture.
+    virtual void beginDecodingAhead() {}
     // Renders a text into a texture, sized in design points and rasterised
     // at the density `layout` gives the design area.
     virtual bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fz/effect_preloader.h"
 #include "fz/platform.h"
 
 typedef struct _Mix_Music Mix_Music;
@@ -45,7 +46,7 @@ private:
     Mix_Music* musicFor(const std::string& path);
     Mix_Chunk* effectFor(const std::string& path);
     void applyPan(int channel, float pan);
-    bool reportOnce(const std::string& path);
+    bool reportOnce(const std::string& path, const std::string& error);
     void wakeDevice();
 
     bool deviceOpen_ = false;
@@ -54,6 +55,7 @@ private:
     int silentFrames_ = 0;
     std::map<std::string, Mix_Music*> music_;
     std::map<std::string, Mix_Chunk*> effects_;
+    EffectPreloader preloader_;  // effects asked for ahead, until first played
     std::set<std::string> failed_;
     std::vector<bool> pannedChannels_;
     std::string currentMusic_;

@@ -59,6 +59,7 @@ public:
     void* decodePicture(const std::vector<unsigned char>& bytes) override;
     bool createDecodedTexture(void* decoded, BackendTexture& out) override;
     void dropDecodedPicture(void* decoded) override;
+    void beginDecodingAhead() override;
     bool createTextTexture(const std::string& text, const TextStyle& style, const DisplayLayout& layout,
                            BackendTexture& out) override;
     void destroyTexture(BackendTexture& texture) override;
@@ -138,6 +139,8 @@ private:
     const ScaledCopy* densityCopy(TextureRecord& record);
     const ScaledCopy* pieceCopy(TextureRecord& record, const SDL_Rect& piece, int width, int height);
     ScaledCopy stretched(TextureRecord& record, const SDL_Rect* piece, int width, int height, bool keepPixels);
+    ScaledCopy stretchedIntoTexture(TextureRecord& record, const SDL_Rect* piece, int width, int height,
+                                    bool keepPixels);
     SDL_Texture* plainCopy(const SDL_Surface* argb);
     bool isPlain(SDL_Texture* texture) const;
     SDL_Texture* blendableFor(TextureRecord& record, SDL_Texture* texture, SDL_Texture*& twin, const SDL_Rect* piece,
