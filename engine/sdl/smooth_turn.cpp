@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fz::sdl {
 
@@ -36,8 +37,9 @@ private:
     Uint8 table_[256][256] = {};
 };
 
-// Back to straight alpha, as SDL's blending takes it.
-Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
+// Back to straight alpha, as SDL's blending takes it. Inlined: it runs for
+// every pixel of a turned copy.
+[[gnu::always_inline]] inline Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 a = static_cast<Uint32>(lanes >> 48);
     if (a == 255) return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     if (a == 0) return 0;
@@ -65,9 +67,18 @@ std::uint64_t blendOne(const std::uint64_t* texels, std::ptrdiff_t stride, std::
 using PairLanes = std::uint16_t __attribute__((vector_size(16)));
 using PairWords = std::uint64_t __attribute__((vector_size(16)));
 
+// Two opaque samples as ARGB, as straightArgb gives them: the lanes go
+// blue, red, green, alpha from the bottom, the bytes of ARGB in memory blue,
+// green, red, alpha.
+void storeOpaque(PairLanes blended, Uint32* to) {
+    using PairBytes = std::uint8_t __attribute__((vector_size(8)));
+    const PairBytes bytes = __builtin_convertvector(__builtin_shufflevector(blended, blended, 0, 2, 1, 3, 4, 6, 5, 7), PairBytes);
+    std::memcpy(to, &bytes, sizeof bytes);
+}
+
 struct Sampler {
     const std::uint64_t* texels;
-    std::ptrdiff_t stride;
+    int stride;
     std::int32_t stepU, stepV;
     const Unpremultiply& unpremultiply;
 
@@ -84,9 +95,11 @@ struct Sampler {
         const std::uint16_t twoStepsU = static_cast<std::uint16_t>(2 * stepU), twoStepsV = static_cast<std::uint16_t>(2 * stepV);
         int x = from;
         for (; x < to; x += 2) {
-            const std::uint64_t* first = texels + (v >> 16) * stride + (u >> 16);
+            // In int: a piece's texels are counted in int, and the sum
+            // costs one widening instead of two.
+            const std::uint64_t* first = texels + ((v >> 16) * stride + (u >> 16));
             u += stepU, v += stepV;
-            const std::uint64_t* second = texels + (v >> 16) * stride + (u >> 16);
+            const std::uint64_t* second = texels + ((v >> 16) * stride + (u >> 16));
             u += stepU, v += stepV;
             const PairLanes fx = lowU >> 8, fy = lowV >> 8, both = fx * fy >> 8;
             const PairLanes sum =
@@ -94,9 +107,14 @@ struct Sampler {
                 reinterpret_cast<PairLanes>(PairWords{first[1], second[1]}) * (fx - both) +
                 reinterpret_cast<PairLanes>(PairWords{first[stride], second[stride]}) * (fy - both) +
                 reinterpret_cast<PairLanes>(PairWords{first[stride + 1], second[stride + 1]}) * both + 0x80;
-            const PairWords blended = reinterpret_cast<PairWords>(PairLanes(sum >> 8));
-            row[x] = straightArgb(blended[0], unpremultiply);
-            row[x + 1] = straightArgb(blended[1], unpremultiply);
+            const PairLanes blended = sum >> 8;
+            if ((blended[3] & blended[7]) == 255) {
+                storeOpaque(blended, row + x);
+            } else {
+                const PairWords words = reinterpret_cast<PairWords>(blended);
+                row[x] = straightArgb(words[0], unpremultiply);
+                row[x + 1] = straightArgb(words[1], unpremultiply);
+            }
             lowU += twoStepsU, lowV += twoStepsV;
         }
         return x;
@@ -247,7 +265,7 @@ bool TurnedCopies::draw(Copy& copy, double degrees) {
             row[to] = 0;
         int x = from;
         if (x < to) {
-            const Sampler sampler{texels, stride, stepU, stepV, unpremultiply};
+            const Sampler sampler{texels, stride_, stepU, stepV, unpremultiply};
             x = sampler.pairs(row, x, to, u, v);
         }
         if (x == to) row[x] = straightArgb(blendOne(texels, stride, u, v), unpremultiply);
