@@ -62,8 +62,8 @@ std::uint64_t blendOne(const std::uint64_t* texels, std::ptrdiff_t stride, std::
 
 // Two neighbouring samples at once: the same sums as blendOne, each lane in
 // a 16-bit lane of one vector, so a pixel's weights are worked out once for
-// its four channels and two pixels share each multiplication. Portable
-// vector types, so amd64, arm64 and the browser build alike.
+// its four channels and two pixels share each multiplication. The
+// compilers' portable vector types, so amd64 and arm64 build it alike.
 using PairLanes = std::uint16_t __attribute__((vector_size(16)));
 using PairWords = std::uint64_t __attribute__((vector_size(16)));
 
