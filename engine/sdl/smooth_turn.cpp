@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fz::sdl {
 
@@ -36,8 +37,9 @@ private:
     Uint8 table_[256][256] = {};
 };
 
-// Back to straight alpha, as SDL's blending takes it.
-Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
+// Back to straight alpha, as SDL's blending takes it. Inlined: it runs for
+// every pixel of a turned copy.
+[[gnu::always_inline]] inline Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 a = static_cast<Uint32>(lanes >> 48);
     if (a == 255) return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     if (a == 0) return 0;
@@ -45,6 +47,79 @@ Uint32 straightArgb(std::uint64_t lanes, const Unpremultiply& unpremultiply) {
     const Uint32 r = undo[(lanes >> 16) & 0xFF], g = undo[(lanes >> 32) & 0xFF], b = undo[lanes & 0xFF];
     return a << 24 | r << 16 | g << 8 | b;
 }
+
+// The four texels around (u, v) (16.16 fixed point, counted in the framed
+// texels), each weighted by how near it lies, in lanes as premultipliedLanes
+// gives them. The weights of a sample make 256, so no lane spills over.
+std::uint64_t blendOne(const std::uint64_t* texels, std::ptrdiff_t stride, std::int32_t u, std::int32_t v) {
+    const std::uint64_t fx = static_cast<std::uint32_t>(u >> 8) & 0xFF, fy = static_cast<std::uint32_t>(v >> 8) & 0xFF;
+    const std::uint64_t* at = texels + (v >> 16) * stride + (u >> 16);
+    const std::uint64_t both = fx * fy >> 8;
+    const std::uint64_t sum = at[0] * (256 - fx - fy + both) + at[1] * (fx - both) + at[stride] * (fy - both) +
+                              at[stride + 1] * both + 0x0080008000800080ull;
+    return sum >> 8 & kChannels;
+}
+
+// Two neighbouring samples at once: the same sums as blendOne, each lane in
+// a 16-bit lane of one vector, so a pixel's weights are worked out once for
+// its four channels and two pixels share each multiplication. The
+// compilers' portable vector types, so amd64 and arm64 build it alike.
+using PairLanes = std::uint16_t __attribute__((vector_size(16)));
+using PairWords = std::uint64_t __attribute__((vector_size(16)));
+
+// Two opaque samples as ARGB, as straightArgb gives them: the lanes go
+// blue, red, green, alpha from the bottom, the bytes of ARGB in memory blue,
+// green, red, alpha.
+void storeOpaque(PairLanes blended, Uint32* to) {
+    using PairBytes = std::uint8_t __attribute__((vector_size(8)));
+    const PairBytes bytes = __builtin_convertvector(__builtin_shufflevector(blended, blended, 0, 2, 1, 3, 4, 6, 5, 7), PairBytes);
+    std::memcpy(to, &bytes, sizeof bytes);
+}
+
+struct Sampler {
+    const std::uint64_t* texels;
+    int stride;
+    std::int32_t stepU, stepV;
+    const Unpremultiply& unpremultiply;
+
+    // Fills row[x] for x from `from` on in pairs while a pair fits before
+    // `to`, stepping u and v on; returns the first x not filled.
+    int pairs(Uint32* row, int from, int to, std::int32_t& u, std::int32_t& v) const {
+        // Only the low 16 bits of u and v give the weights; they step on
+        // alike in 16-bit lanes, the first pixel's four lanes then the second's.
+        const auto low = [](std::int32_t at, std::int32_t step) {
+            const std::uint16_t first = static_cast<std::uint16_t>(at), second = static_cast<std::uint16_t>(at + step);
+            return PairLanes{first, first, first, first, second, second, second, second};
+        };
+        PairLanes lowU = low(u, stepU), lowV = low(v, stepV);
+        const std::uint16_t twoStepsU = static_cast<std::uint16_t>(2 * stepU), twoStepsV = static_cast<std::uint16_t>(2 * stepV);
+        int x = from;
+        for (; x < to; x += 2) {
+            // In int: a piece's texels are counted in int, and the sum
+            // costs one widening instead of two.
+            const std::uint64_t* first = texels + ((v >> 16) * stride + (u >> 16));
+            u += stepU, v += stepV;
+            const std::uint64_t* second = texels + ((v >> 16) * stride + (u >> 16));
+            u += stepU, v += stepV;
+            const PairLanes fx = lowU >> 8, fy = lowV >> 8, both = fx * fy >> 8;
+            const PairLanes sum =
+                reinterpret_cast<PairLanes>(PairWords{first[0], second[0]}) * (256 - fx - fy + both) +
+                reinterpret_cast<PairLanes>(PairWords{first[1], second[1]}) * (fx - both) +
+                reinterpret_cast<PairLanes>(PairWords{first[stride], second[stride]}) * (fy - both) +
+                reinterpret_cast<PairLanes>(PairWords{first[stride + 1], second[stride + 1]}) * both + 0x80;
+            const PairLanes blended = sum >> 8;
+            if ((blended[3] & blended[7]) == 255) {
+                storeOpaque(blended, row + x);
+            } else {
+                const PairWords words = reinterpret_cast<PairWords>(blended);
+                row[x] = straightArgb(words[0], unpremultiply);
+                row[x + 1] = straightArgb(words[1], unpremultiply);
+            }
+            lowU += twoStepsU, lowV += twoStepsV;
+        }
+        return x;
+    }
+};
 
 // The size of the upright box around a w x h piece turned by `degrees`,
 // with room for the centre's place within its pixel.
@@ -188,14 +263,12 @@ bool TurnedCopies::draw(Copy& copy, double degrees) {
         for (std::int64_t atU = lastU, atV = lastV; to >= from && outside(std::int32_t(atU), std::int32_t(atV));
              --to, atU -= stepU, atV -= stepV)
             row[to] = 0;
-        for (int x = from; x <= to; ++x, u += stepU, v += stepV) {
-            const std::uint64_t fx = static_cast<std::uint32_t>(u >> 8) & 0xFF, fy = static_cast<std::uint32_t>(v >> 8) & 0xFF;
-            const std::uint64_t* at = texels + (v >> 16) * stride + (u >> 16);
-            const std::uint64_t both = fx * fy >> 8;
-            const std::uint64_t sum = at[0] * (256 - fx - fy + both) + at[1] * (fx - both) + at[stride] * (fy - both) +
-                                      at[stride + 1] * both + 0x0080008000800080ull;
-            row[x] = straightArgb(sum >> 8 & kChannels, unpremultiply);
+        int x = from;
+        if (x < to) {
+            const Sampler sampler{texels, stride_, stepU, stepV, unpremultiply};
+            x = sampler.pairs(row, x, to, u, v);
         }
+        if (x == to) row[x] = straightArgb(blendOne(texels, stride, u, v), unpremultiply);
     }
     SDL_UnlockTexture(copy.texture);
     return true;
