@@ -188,6 +188,15 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListeners() con
     return inTouchOrder(listeners_, true);
 }
 
+// Only the listeners that claimed the touch hear the rest of it, so only they
+// are put in order: a touch moves every frame while aiming.
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::claimersInTouchOrder(int id) const {
+    std::vector<EventListenerTouchOneByOne*> claimers;
+    for (auto* listener : listeners_)
+        if (hasClaimed(listener->claimedTouches_, id)) claimers.push_back(listener);
+    return inTouchOrder(claimers, false);
+}
+
 Touch* EventDispatcher::touchFor(int id) {
     for (Touch* touch : touches_)
         if (touch->getId() == id) return touch;
@@ -226,7 +235,7 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
     touch->retain();
     touch->setTouchInfo(location);
     Event event(Event::Type::TOUCH_MOVED);
-    RetainedListeners asked(inTouchOrder(listeners_, false));
+    RetainedListeners asked(claimersInTouchOrder(id));
     for (auto* listener : asked.items()) {
         if (!listener->registered_ || !hasClaimed(listener->claimedTouches_, id)) continue;
         if (listener->onTouchMoved) {
@@ -266,10 +275,8 @@ void EventDispatcher::finishTouch(int id, Event::Type type, const Vec2& location
     Event event(type);
     // The listeners that claimed the touch hear how it ended, in the order in
     // which they were asked; one whose node left the scene hears nothing.
-    RetainedListeners asked(inTouchOrder(listeners_, false));
-    std::vector<EventListenerTouchOneByOne*> claimers;
-    for (auto* listener : asked.items())
-        if (hasClaimed(listener->claimedTouches_, id)) claimers.push_back(listener);
+    RetainedListeners asked(claimersInTouchOrder(id));
+    const std::vector<EventListenerTouchOneByOne*>& claimers = asked.items();
     for (auto* listener : listeners_) {
         auto& claimed = listener->claimedTouches_;
         claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
