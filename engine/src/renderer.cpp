@@ -186,9 +186,11 @@ void Renderer::drawQuad(KeptQuad& quad) {
         }
     }
     quads_.push_back(QuadRecord{quad.signature_, quad.shownHull_});
-    std::vector<Vertex>& vertices = batches_.back().vertices;
     static const int kTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
-    for (int corner : kTriangleCorners) vertices.push_back(Vertex{quad.corners_[corner], quad.uv_[corner], quad.color_});
+    Vertex triangles[6];
+    for (int i = 0; i < 6; ++i) triangles[i] = Vertex{quad.corners_[kTriangleCorners[i]], quad.uv_[kTriangleCorners[i]], quad.color_};
+    std::vector<Vertex>& vertices = batches_.back().vertices;
+    vertices.insert(vertices.end(), triangles, triangles + 6);
 }
 
 void Renderer::endFrame() {
