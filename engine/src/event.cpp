@@ -47,8 +47,13 @@ std::vector<Listener*> inTouchOrder(const std::vector<Listener*>& listeners, boo
     // whose replacement was asked for, since it is leaving: a second quick
     // press on a leaving button would act on state the first has changed.
     if (!scene || dynamic_cast<TransitionSlideInL*>(scene) || director->isReplacementPending()) return ordered;
-    std::vector<std::pair<std::vector<std::size_t>, Listener*>> placed;
     std::vector<std::size_t> path;
+    // The rest of a touch usually has one listener: nothing to put in order.
+    if (listeners.size() == 1) {
+        if (drawOrderPath(listeners[0]->getAssociatedNode(), scene, skipInvisible, path)) ordered.push_back(listeners[0]);
+        return ordered;
+    }
+    std::vector<std::pair<std::vector<std::size_t>, Listener*>> placed;
     for (auto* listener : listeners)
         if (drawOrderPath(listener->getAssociatedNode(), scene, skipInvisible, path)) placed.emplace_back(path, listener);
     // Listeners of one node keep the order they were added in.

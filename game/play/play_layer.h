@@ -211,4 +211,5 @@ private:
     // and reusing its room spares the allocations.
     std::unique_ptr<aim::Path> tracedPath;
     void keepPathPoints(const aim::Path& path);
+    std::size_t showPath(fz::Touch* touch);
 };

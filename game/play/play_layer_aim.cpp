@@ -166,9 +166,14 @@ bool PlayLayer::adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previou
 }
 
 void PlayLayer::drawPath(fz::Touch* touch) {
-    for (fz::Sprite* dot : dotList) dot->setVisible(false);
-    if (pathList.empty()) return;
+    const std::size_t shown = pathList.empty() ? 0 : showPath(touch);
+    // Only the dots past those shown are hidden: a dot hidden and shown
+    // again in one move would mark the frame changed twice for nothing.
+    for (std::size_t i = shown; i < dotList.size(); ++i) dotList[i]->setVisible(false);
+}
 
+// Turns the cannon and puts the first dots along the path; returns how many.
+std::size_t PlayLayer::showPath(fz::Touch* touch) {
     fz::Vec2 aim = convertToNodeSpace(touch->getLocation()) - cannon->getPosition();
     cannon->setRotation(std::atan2(aim.x, aim.y) * kDegreesPerRadian);
 
@@ -185,11 +190,12 @@ void PlayLayer::drawPath(fz::Touch* touch) {
             if (i % kDotSpacing == 0) showDotAt(i);
             if (pathList[i]->type == POINT_BORDER || i + 1 == count || shown == kShortDisplayDots) break;
         }
-        return;
+        return shown;
     }
     // Counted from the end so the dots always reach the landing place; a path
     // longer than the dots leaves its start near the cannon undotted.
     for (std::size_t i = count; i-- > 0 && shown < dotList.size();)
         if (i % kDotSpacing == 0) showDotAt(i);
     if (Bubble* target = bubbleAt(this, collidedRowCol)) target->setScale(kHighlightScale);
+    return shown;
 }
