@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "fz/renderer.h"
 #include "fz/texture.h"
 #include "fz/warm_memory.h"
+#include "fz/window_blend.h"
 
 namespace fz::sdl {
 
@@ -435,7 +437,10 @@ SDL_Texture* SdlGraphics::plainCopy(const SDL_Surface* argb) {
     if (!plainFormat_ || !argb) return nullptr;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(argb), plainFormat_, 0);
     if (!converted) return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, plainFormat_, SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
+    // Streaming: locking it then hands over the software renderer's own
+    // pixels, which copyOntoWindow copies from.
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, plainFormat_, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
     if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -614,6 +619,7 @@ void SdlGraphics::present(const Renderer& renderer, const DisplayLayout& layout,
     lastDensity_ = pixelsPerPoint_;
     placeVertices(renderer);
     ++framesPresented_;
+    findWindowPixels();
     if (pictureKept_ && output == keptOutputSize_ && !renderer.isFullRedraw()) {
         std::vector<SDL_Rect> areas = damagedPixels(renderer);
         for (const SDL_Rect& area : areas) drawArea(renderer, &area, clearColor);
@@ -777,7 +783,8 @@ void SdlGraphics::placeVertices(const Renderer& renderer) {
 // Draws the frame inside the design area, or with `area` only that part of
 // it, from scratch.
 void SdlGraphics::drawArea(const Renderer& renderer, const SDL_Rect* area, const Color4B& clearColor) {
-    SDL_RenderSetClipRect(renderer_, area ? area : &designArea_);
+    clip_ = area ? *area : designArea_;
+    SDL_RenderSetClipRect(renderer_, &clip_);
     if (area && !coveredOpaquely(renderer, *area)) {
         SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -1042,6 +1049,7 @@ void SdlGraphics::drawCopy(const CopyPlan& copyPlan, TextureRecord& record) {
         plan.texture = blendableFor(record, plan.texture, *plan.twin, plan.whole ? nullptr : &plan.piece, width, height);
     }
     if (plan.turned && drawTurned(plan)) return;
+    if (!tinted && !plan.turned && copyOntoWindow(plan.texture, plan.pixels, plan.source, plan.target)) return;
     bool fadedOnly = color.r == 255 && color.g == 255 && color.b == 255 && color.a != 255;
     if (fadedOnly && !plan.turned && !record.opaque && drawFaded(plan)) return;
     if (tinted) {
@@ -1073,6 +1081,7 @@ bool SdlGraphics::drawTurned(const CopyPlan& plan) {
     if (!copy) return false;
     const Color4B& color = plan.color;
     const bool tinted = !(color == Color4B::WHITE);
+    if (!tinted && copyOntoWindow(copy, nullptr, source, target)) return true;
     if (tinted) {
         SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(copy, color.a);
@@ -1083,6 +1092,76 @@ bool SdlGraphics::drawTurned(const CopyPlan& plan) {
         SDL_SetTextureColorMod(copy, 255, 255, 255);
         SDL_SetTextureAlphaMod(copy, 255);
     }
+    return true;
+}
+
+// Copies go straight onto the window's pixels where the software renderer
+// draws into the window's own surface with nothing between (no target
+// texture, viewport or scale of its own), in a layout window_blend.h
+// blends onto as SDL does.
+void SdlGraphics::findWindowPixels() {
+    windowPixels_ = nullptr;
+    if (!softwareRenderer_ || SDL_GetRenderTarget(renderer_)) return;
+    SDL_Rect viewport;
+    float scaleX = 0.0f, scaleY = 0.0f;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.0f || scaleY != 1.0f) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) windowPixels_ = surface;
+}
+
+// An upright, untinted copy of `source` of `texture` (whose pixels are
+// `pixels` when they are kept) to `target`, inside the clip, drawn here
+// rather than by SDL: an opaque picture in the window's layout row by row,
+// an ARGB one blended as SDL would blend it. What SDL has queued is drawn
+// first, so everything lands in drawing order. False, having drawn
+// nothing, where SDL must draw it.
+bool SdlGraphics::copyOntoWindow(SDL_Texture* texture, const SDL_Surface* pixels, const SDL_Rect& source,
+                                 const SDL_Rect& target) {
+    if (!windowPixels_ || source.w != target.w || source.h != target.h) return false;
+    Uint32 format = 0;
+    int access = 0, width = 0, height = 0;
+    SDL_BlendMode blending = SDL_BLENDMODE_INVALID;
+    Uint8 alpha = 0, red = 0, green = 0, blue = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &width, &height) != 0 ||
+        SDL_GetTextureBlendMode(texture, &blending) != 0 || SDL_GetTextureAlphaMod(texture, &alpha) != 0 ||
+        SDL_GetTextureColorMod(texture, &red, &green, &blue) != 0 || (alpha & red & green & blue) != 255)
+        return false;
+    const bool copied = blending == SDL_BLENDMODE_NONE && format == windowPixels_->format->format;
+    const bool blended = blending == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_ARGB8888;
+    if ((!copied && !blended) || source.x < 0 || source.y < 0 || source.x + source.w > width ||
+        source.y + source.h > height)
+        return false;
+    SDL_Rect onto;
+    const SDL_Rect window{0, 0, windowPixels_->w, windowPixels_->h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&clip_, &window, &inside)) return true;
+    if (!SDL_IntersectRect(&target, &inside, &onto)) return true;
+    const bool streaming = access == SDL_TEXTUREACCESS_STREAMING;
+    const void* from = nullptr;
+    int fromPitch = 0;
+    if (streaming) {
+        void* locked = nullptr;
+        // The software renderer's lock hands over the texture's own pixels.
+        if (SDL_LockTexture(texture, nullptr, &locked, &fromPitch) != 0) return false;
+        from = locked;
+    } else if (pixels && pixels->format->format == format && pixels->w == width && pixels->h == height) {
+        from = pixels->pixels, fromPitch = pixels->pitch;
+    } else {
+        return false;
+    }
+    SDL_RenderFlush(renderer_);
+    const int fromX = source.x + onto.x - target.x, fromY = source.y + onto.y - target.y;
+    for (int y = 0; y < onto.h; ++y) {
+        auto in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from) +
+                                                  static_cast<std::ptrdiff_t>(fromY + y) * fromPitch) + fromX;
+        auto out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(windowPixels_->pixels) +
+                                             static_cast<std::ptrdiff_t>(onto.y + y) * windowPixels_->pitch) + onto.x;
+        if (copied) std::memcpy(out, in, static_cast<std::size_t>(onto.w) * sizeof(Uint32));
+        else blendRow(in, out, onto.w);
+    }
+    if (streaming) SDL_UnlockTexture(texture);
     return true;
 }
 
@@ -1116,7 +1195,8 @@ bool SdlGraphics::drawFaded(const CopyPlan& plan) {
         for (int x = 0; x < source.w; ++x) to[x] = ((from[x] >> 24) * fade / 255) << 24 | (from[x] & 0xFFFFFFu);
     }
     SDL_UnlockTexture(fadeScratch_);
-    SDL_RenderCopy(renderer_, fadeScratch_, &scratchArea, &plan.target);
+    if (!copyOntoWindow(fadeScratch_, nullptr, scratchArea, plan.target))
+        SDL_RenderCopy(renderer_, fadeScratch_, &scratchArea, &plan.target);
     return true;
 }
 

@@ -149,6 +149,8 @@ private:
     void drawCopy(const CopyPlan& plan, TextureRecord& record);
     bool drawFaded(const CopyPlan& plan);
     bool drawTurned(const CopyPlan& plan);
+    void findWindowPixels();
+    bool copyOntoWindow(SDL_Texture* texture, const SDL_Surface* pixels, const SDL_Rect& source, const SDL_Rect& target);
     bool canKeepPicture() const;
     void drawSideBars(const Renderer& renderer, const Size& output, const Color4B& clearColor,
                       std::vector<SDL_Rect>* updated);
@@ -165,6 +167,8 @@ private:
     float pixelsPerPoint_ = 1.0f;  // of the frame being drawn
     std::atomic<float> lastDensity_{0.0f};  // of the last frame drawn, for copies made ahead
     SDL_Rect designArea_{0, 0, 0, 0};  // of the frame being drawn
+    SDL_Rect clip_{0, 0, 0, 0};        // of the area being drawn
+    SDL_Surface* windowPixels_ = nullptr;  // of the frame being drawn, when copies may go straight there
     Size visibleSize_;                 // of the frame being drawn, in design points
     bool pictureKept_ = false;     // the window still shows the last frame drawn
     Size keptOutputSize_;
