@@ -35,6 +35,8 @@ void retireScene(Scene* old, const Scene* next) {
 // is consistent again, since an action's destructor may reach back in.
 template <typename Entries>
 void collectRemovedEntries(Entries& entries) {
+    // Most frames end no action: the partition's scratch is then spared.
+    if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.removed; })) return;
     std::vector<Action*> finished;
     auto kept = std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return !e.removed; });
     for (auto it = kept; it != entries.end(); ++it) finished.push_back(it->action);

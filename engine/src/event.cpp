@@ -47,8 +47,13 @@ std::vector<Listener*> inTouchOrder(const std::vector<Listener*>& listeners, boo
     // whose replacement was asked for, since it is leaving: a second quick
     // press on a leaving button would act on state the first has changed.
     if (!scene || dynamic_cast<TransitionSlideInL*>(scene) || director->isReplacementPending()) return ordered;
-    std::vector<std::pair<std::vector<std::size_t>, Listener*>> placed;
     std::vector<std::size_t> path;
+    // The rest of a touch usually has one listener: nothing to put in order.
+    if (listeners.size() == 1) {
+        if (drawOrderPath(listeners[0]->getAssociatedNode(), scene, skipInvisible, path)) ordered.push_back(listeners[0]);
+        return ordered;
+    }
+    std::vector<std::pair<std::vector<std::size_t>, Listener*>> placed;
     for (auto* listener : listeners)
         if (drawOrderPath(listener->getAssociatedNode(), scene, skipInvisible, path)) placed.emplace_back(path, listener);
     // Listeners of one node keep the order they were added in.
@@ -188,6 +193,15 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListeners() con
     return inTouchOrder(listeners_, true);
 }
 
+// Only the listeners that claimed the touch hear the rest of it, so only they
+// are put in order: a touch moves every frame while aiming.
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::claimersInTouchOrder(int id) const {
+    std::vector<EventListenerTouchOneByOne*> claimers;
+    for (auto* listener : listeners_)
+        if (hasClaimed(listener->claimedTouches_, id)) claimers.push_back(listener);
+    return inTouchOrder(claimers, false);
+}
+
 Touch* EventDispatcher::touchFor(int id) {
     for (Touch* touch : touches_)
         if (touch->getId() == id) return touch;
@@ -226,7 +240,7 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
     touch->retain();
     touch->setTouchInfo(location);
     Event event(Event::Type::TOUCH_MOVED);
-    RetainedListeners asked(inTouchOrder(listeners_, false));
+    RetainedListeners asked(claimersInTouchOrder(id));
     for (auto* listener : asked.items()) {
         if (!listener->registered_ || !hasClaimed(listener->claimedTouches_, id)) continue;
         if (listener->onTouchMoved) {
@@ -266,10 +280,8 @@ void EventDispatcher::finishTouch(int id, Event::Type type, const Vec2& location
     Event event(type);
     // The listeners that claimed the touch hear how it ended, in the order in
     // which they were asked; one whose node left the scene hears nothing.
-    RetainedListeners asked(inTouchOrder(listeners_, false));
-    std::vector<EventListenerTouchOneByOne*> claimers;
-    for (auto* listener : asked.items())
-        if (hasClaimed(listener->claimedTouches_, id)) claimers.push_back(listener);
+    RetainedListeners asked(claimersInTouchOrder(id));
+    const std::vector<EventListenerTouchOneByOne*>& claimers = asked.items();
     for (auto* listener : listeners_) {
         auto& claimed = listener->claimedTouches_;
         claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());

@@ -244,10 +244,7 @@ void Node::setRotation(float degrees) {
     markDirty();
 }
 
-// Kept between frames: most nodes do not move, and every frame's walk and
-// every touch asks for it.
-Transform Node::getNodeToParentTransform() const {
-    if (!toParentStale_) return toParent_;
+void Node::makeNodeToParentTransform() const {
     // translate(position) * rotate * scale * translate(-anchor in points),
     // with a clockwise rotation in a y-up space.
     float radians = rotation_ * kPi / 180.0f;
@@ -263,7 +260,6 @@ Transform Node::getNodeToParentTransform() const {
     t.ty = position_.y - (t.b * anchor.x + t.d * anchor.y);
     toParent_ = t;
     toParentStale_ = false;
-    return t;
 }
 
 Transform Node::getNodeToWorldTransform() const {

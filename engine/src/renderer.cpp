@@ -143,27 +143,54 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& t
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
                         const Rect& inked) {
-    Rect hull = hullOf(corners);
-    if (!hull.intersectsRect(viewRect_)) {
+    KeptQuad quad;
+    quad.set(texture, corners, texRect, color, inked);
+    drawQuad(quad);
+}
+
+void Renderer::KeptQuad::set(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
+                             const Rect& inked) {
+    texture_ = texture;
+    for (int i = 0; i < 4; ++i) corners_[i] = corners[i];
+    texRect_ = texRect;
+    inked_ = inked;
+    color_ = color;
+    hullKnown_ = false;
+    drawnBefore_ = false;
+}
+
+// The texture coordinates are worked out only for a quad that is drawn: a
+// culled one leaves a picture still decoding ahead undisturbed.
+void Renderer::drawQuad(KeptQuad& quad) {
+    if (!quad.hullKnown_) {
+        quad.hull_ = hullOf(quad.corners_);
+        quad.hullKnown_ = true;
+    }
+    if (!quad.hull_.intersectsRect(viewRect_)) {
         ++culledCount_;
         return;
     }
-    if (!(inked == texRect)) hull = inkedHullOf(corners, texRect, inked);
+    if (!quad.drawnBefore_) {
+        quad.shownHull_ = quad.inked_ == quad.texRect_ ? quad.hull_ : inkedHullOf(quad.corners_, quad.texRect_, quad.inked_);
+        texCoordsFor(quad.texture_, quad.texRect_, quad.uv_);
+        quad.signature_ = signatureOf(quad.texture_, quad.corners_, quad.uv_, quad.color_);
+        quad.drawnBefore_ = true;
+    }
     ++quadCount_;
-    if (batches_.empty() || batches_.back().texture != texture) {
+    if (batches_.empty() || batches_.back().texture != quad.texture_) {
         batches_.emplace_back();
-        batches_.back().texture = texture;
+        batches_.back().texture = quad.texture_;
         if (!spareVertices_.empty()) {
             batches_.back().vertices = std::move(spareVertices_.back());
             spareVertices_.pop_back();
         }
     }
-    Vec2 uv[4];
-    texCoordsFor(texture, texRect, uv);
-    quads_.push_back(QuadRecord{signatureOf(texture, corners, uv, color), hull});
-    std::vector<Vertex>& vertices = batches_.back().vertices;
+    quads_.push_back(QuadRecord{quad.signature_, quad.shownHull_});
     static const int kTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
-    for (int corner : kTriangleCorners) vertices.push_back(Vertex{corners[corner], uv[corner], color});
+    Vertex triangles[6];
+    for (int i = 0; i < 6; ++i) triangles[i] = Vertex{quad.corners_[kTriangleCorners[i]], quad.uv_[kTriangleCorners[i]], quad.color_};
+    std::vector<Vertex>& vertices = batches_.back().vertices;
+    vertices.insert(vertices.end(), triangles, triangles + 6);
 }
 
 void Renderer::endFrame() {
@@ -179,26 +206,72 @@ void Renderer::endFrame() {
 
 // A pixel looks the same in two frames when the same quads cover it in the
 // same order. So quads are paired with an identical quad of the previous
-// frame, keeping the pairs in drawing order; whatever stays unpaired, on
-// either side, is damage.
+// frame, keeping the pairs in drawing order (each takes the first identical
+// one after the last pair); whatever stays unpaired, on either side, is
+// damage. Most quads are the very next one of the previous frame; the rest
+// are looked up by signature, indexed only in a frame that needs it.
 void Renderer::findDamage() {
-    previousBySignature_.clear();
-    for (uint32_t i = 0; i < previousQuads_.size(); ++i) previousBySignature_.emplace_back(previousQuads_[i].signature, i);
-    std::sort(previousBySignature_.begin(), previousBySignature_.end());
     previousMatched_.assign(previousQuads_.size(), false);
+    bool indexed = false;
     long lastPaired = -1;
     for (const QuadRecord& quad : quads_) {
-        auto candidate = std::lower_bound(previousBySignature_.begin(), previousBySignature_.end(),
-                                          std::make_pair(quad.signature, static_cast<uint32_t>(lastPaired + 1)));
-        if (candidate != previousBySignature_.end() && candidate->first == quad.signature) {
-            previousMatched_[candidate->second] = true;
-            lastPaired = candidate->second;
+        const auto next = static_cast<std::size_t>(lastPaired + 1);
+        long paired = -1;
+        if (next < previousQuads_.size() && previousQuads_[next].signature == quad.signature) {
+            paired = static_cast<long>(next);
+        } else {
+            if (!indexed) indexPreviousQuads();
+            indexed = true;
+            paired = nextPreviousWithSignature(quad.signature, lastPaired);
+        }
+        if (paired >= 0) {
+            previousMatched_[static_cast<std::size_t>(paired)] = true;
+            lastPaired = paired;
         } else {
             damage_.push_back(quad.hull);
         }
     }
     for (std::size_t i = 0; i < previousQuads_.size(); ++i)
         if (!previousMatched_[i]) damage_.push_back(previousQuads_[i].hull);
+}
+
+namespace {
+
+std::size_t slotOf(uint64_t signature, std::size_t mask) {
+    return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+}
+
+}  // namespace
+
+// An open-addressed table at most half full; each slot starts the previous
+// frame's quads of one signature, in drawing order.
+void Renderer::indexPreviousQuads() {
+    std::size_t slots = 16;
+    while (slots < 2 * previousQuads_.size()) slots *= 2;
+    signatureSlots_.assign(slots, SignatureSlot());
+    nextWithSameSignature_.resize(previousQuads_.size());
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = previousQuads_.size(); i-- > 0;) {
+        const uint64_t signature = previousQuads_[i].signature;
+        std::size_t slot = slotOf(signature, mask);
+        while (signatureSlots_[slot].used && signatureSlots_[slot].signature != signature) slot = (slot + 1) & mask;
+        SignatureSlot& entry = signatureSlots_[slot];
+        nextWithSameSignature_[i] = entry.used ? entry.first : kNoQuad;
+        entry = SignatureSlot{signature, static_cast<uint32_t>(i), true};
+    }
+}
+
+// The first previous quad with `signature` after index `after`, or -1.
+// `after` only grows within a frame, so the quads passed are dropped from
+// their slot for good.
+long Renderer::nextPreviousWithSignature(uint64_t signature, long after) {
+    const std::size_t mask = signatureSlots_.size() - 1;
+    std::size_t slot = slotOf(signature, mask);
+    while (signatureSlots_[slot].used && signatureSlots_[slot].signature != signature) slot = (slot + 1) & mask;
+    SignatureSlot& entry = signatureSlots_[slot];
+    if (!entry.used) return -1;
+    while (entry.first != kNoQuad && static_cast<long>(entry.first) <= after) entry.first = nextWithSameSignature_[entry.first];
+    return entry.first == kNoQuad ? -1 : static_cast<long>(entry.first);
 }
 
 void Renderer::mergeDamage() {

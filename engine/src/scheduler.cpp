@@ -125,6 +125,14 @@ std::size_t Scheduler::timerCount() const {
 
 void Scheduler::collectGarbage() {
     if (updating_) return;
+    // Most frames drop nothing and add nothing: then there is nothing to
+    // move, and the partitions' and the sort's scratch is not allocated.
+    auto isRemoved = [](const auto& entry) { return entry.removed; };
+    auto byPriority = [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; };
+    if (std::none_of(timers_.begin(), timers_.end(), isRemoved) &&
+        std::none_of(updates_.begin(), updates_.end(), isRemoved) &&
+        std::is_sorted(updates_.begin(), updates_.end(), byPriority))
+        return;
     // Callbacks of dropped entries are destroyed only after the lists are
     // consistent again: a captured object's destructor may call back in.
     std::vector<Callback> dropped;
@@ -135,8 +143,7 @@ void Scheduler::collectGarbage() {
         std::stable_partition(updates_.begin(), updates_.end(), [](const UpdateEntry& e) { return !e.removed; });
     for (auto it = updateEnd; it != updates_.end(); ++it) dropped.push_back(std::move(it->callback));
     updates_.erase(updateEnd, updates_.end());
-    std::stable_sort(updates_.begin(), updates_.end(),
-                     [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+    std::stable_sort(updates_.begin(), updates_.end(), byPriority);
 }
 
 }  // namespace fz

@@ -1,5 +1,6 @@
 #include "fz/sprite.h"
 
+#include <cstring>
 #include <utility>
 
 #include "create_util.h"
@@ -94,6 +95,7 @@ void Sprite::setTexture(Texture2D* texture) {
         markDirty();
     }
     inkedStale_ = true;
+    quadKept_ = false;
     rectRotated_ = false;
     frameOffset_ = Vec2();
     if (texture_) setTextureRect(wholeTexture(texture_));
@@ -103,6 +105,7 @@ void Sprite::setTextureRect(const Rect& rect) {
     if (!(rect == textureRect_)) {
         textureRect_ = rect;
         inkedStale_ = true;
+        quadKept_ = false;
         markDirty();
     }
     setContentSize(rect.size);
@@ -118,6 +121,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     textureRect_ = frame->getRect();
     inkedStale_ = true;
+    quadKept_ = false;
     rectRotated_ = frame->isRotated();
     frameOffset_ = frame->getOffset();
     const Size& original = frame->getOriginalSize();
@@ -147,19 +151,33 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
 void Sprite::setFlippedX(bool flipped) {
     if (flipped == flippedX_) return;
     flippedX_ = flipped;
+    quadKept_ = false;
     markDirty();
 }
 
 void Sprite::setFlippedY(bool flipped) {
     if (flipped == flippedY_) return;
     flippedY_ = flipped;
+    quadKept_ = false;
     markDirty();
 }
 
 void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
+    const Color3B& c = getColor();
+    QuadInputs inputs;
+    inputs.transform = transform;
+    inputs.content = getContentSize();
+    inputs.color = Color4B(c.r, c.g, c.b, opacity);
+    // Compared bit for bit: a quad kept is then exactly the one made anew.
+    if (!quadKept_ || std::memcmp(&inputs, &quadInputs_, sizeof inputs) != 0) makeQuad(inputs);
+    renderer.drawQuad(quad_);
+}
+
+void Sprite::makeQuad(const QuadInputs& inputs) {
+    const Transform& transform = inputs.transform;
     // A trimmed frame sits inside its original size, shifted by its offset.
-    const Size& content = getContentSize();
+    const Size& content = inputs.content;
     const Size& size = textureRect_.size;
     Vec2 origin(frameOffset_.x + (content.width - size.width) * 0.5f,
                 frameOffset_.y + (content.height - size.height) * 0.5f);
@@ -175,11 +193,13 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
         std::swap(bl, tl);
         std::swap(br, tr);
     }
-    const Color3B& c = getColor();
-    Color4B color(c.r, c.g, c.b, opacity);
+    // Until a picture decoding ahead has its pixels, what of it shows is not
+    // known: such a quad is made again next time.
+    quadKept_ = !texture_->isPending();
+    quadInputs_ = inputs;
     if (!rectRotated_) {
         Vec2 corners[4] = {bl, br, tr, tl};
-        renderer.drawQuad(texture_, corners, textureRect_, color, inkedPartOf(textureRect_));
+        quad_.set(texture_, corners, textureRect_, inputs.color, inkedPartOf(textureRect_));
         return;
     }
     // Rotated atlas frames are stored turned a quarter clockwise, so the
@@ -187,7 +207,7 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, uint8_t opacit
     // to the picture's corners one step round.
     Rect stored(textureRect_.origin.x, textureRect_.origin.y, size.height, size.width);
     Vec2 corners[4] = {br, tr, tl, bl};
-    renderer.drawQuad(texture_, corners, stored, color, inkedPartOf(stored));
+    quad_.set(texture_, corners, stored, inputs.color, inkedPartOf(stored));
 }
 
 // A picture still decoding ahead counts whole: asking would wait for it,

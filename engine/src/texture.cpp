@@ -92,10 +92,7 @@ Texture2D* Texture2D::createPending(const std::string& key) {
     return texture;
 }
 
-const BackendTexture& Texture2D::settled() const {
-    if (pending_) TextureCache::getInstance().settlePending(const_cast<Texture2D*>(this));
-    return texture_;
-}
+void Texture2D::waitForPixels() const { TextureCache::getInstance().settlePending(const_cast<Texture2D*>(this)); }
 
 void Texture2D::settle(const BackendTexture& backendTexture) {
     pending_ = false;

@@ -12,17 +12,6 @@ const Color4B Color4B::WHITE{255, 255, 255, 255};
 const Color4B Color4B::BLACK{0, 0, 0, 255};
 const Color4B Color4B::GRAY{166, 166, 166, 255};
 
-Transform Transform::operator*(const Transform& o) const {
-    Transform r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    return r;
-}
-
 Transform Transform::inverse() const {
     float det = a * d - b * c;
     // A node scaled to zero has no inverse; mapping everything to its origin

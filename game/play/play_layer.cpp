@@ -19,6 +19,7 @@
 #include "board/bubble_pictures.h"
 #include "globals.h"
 #include "numbers/number.h"
+#include "play/aim_path.h"
 #include "play/hidden_candy_marker.h"
 #include "play/level_loader.h"
 #include "play/level_text.h"

@@ -4,6 +4,7 @@
 // effects and the result screen reach the play state through that pointer.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class Scene;
 class Touch;
 }  // namespace fz
 class HiddenCandyMarker;
+namespace aim {
+struct Path;
+}
 
 constexpr int BOARD_ROWS = board::kRows;
 constexpr int BOARD_COLS = board::kCols;
@@ -203,4 +207,9 @@ private:
     // What the hidden-candy marker was last worked out from.
     float markerBarY = 0.0f;
     int markerCandyCount = -1;
+    // The path last traced: a touch traces one on every move while aiming,
+    // and reusing its room spares the allocations.
+    std::unique_ptr<aim::Path> tracedPath;
+    void keepPathPoints(const aim::Path& path);
+    std::size_t showPath(fz::Touch* touch);
 };

@@ -2,6 +2,7 @@
 // path the ready bubble would fly, and the dots that show it. The shot later
 // follows the same path point by point, so the path is also where it lands.
 #include <cmath>
+#include <memory>
 
 #include "board/bubble_manager.h"
 #include "board/row_col.h"
@@ -123,18 +124,33 @@ bool PlayLayer::isValidTouch(fz::Vec2 touchPoint, fz::Vec2 startPoint) {
 }
 
 void PlayLayer::calculatePath(fz::Touch* touch) {
-    pathList.clear();
     if (Bubble* target = bubbleAt(this, collidedRowCol)) target->setScale(1.0f);
     setCollidedRowCol(nullptr);
 
     fz::Vec2 touchPoint = bar->convertToNodeSpace(touch->getLocation());
     fz::Vec2 start = bar->convertToNodeSpace(convertToWorldSpace(readyBubble->getPosition()));
-    aim::Path path;
+    if (!tracedPath) tracedPath = std::make_unique<aim::Path>();
+    aim::Path& path = *tracedPath;
     aim::tracePath(LayerBoard(this), start, touchPoint, path);
-    if (!aim::isAimingTouch(touchPoint, start)) return;
-    for (const aim::PathPoint& point : path.points) pathList.pushBack(MyPoint::create(point.point, point.type));
+    if (!aim::isAimingTouch(touchPoint, start)) {
+        pathList.clear();
+        return;
+    }
+    keepPathPoints(path);
     shootVector = path.direction;
     if (path.hitRow >= 0) setCollidedRowCol(board[path.hitRow][path.hitCol]->getRowCol());
+}
+
+// The points of the path before are written over: nothing but the path list
+// holds them, and a touch moves every frame while aiming.
+void PlayLayer::keepPathPoints(const aim::Path& path) {
+    while (pathList.size() > path.points.size()) pathList.popBack();
+    for (std::size_t i = 0; i < pathList.size(); ++i) {
+        pathList[i]->point = path.points[i].point;
+        pathList[i]->type = path.points[i].type;
+    }
+    for (std::size_t i = pathList.size(); i < path.points.size(); ++i)
+        pathList.pushBack(MyPoint::create(path.points[i].point, path.points[i].type));
 }
 
 bool PlayLayer::isCollsion(fz::Vec2 point) {
@@ -150,9 +166,14 @@ bool PlayLayer::adjustCollisionWithBorder(fz::Vec2& direction, fz::Vec2& previou
 }
 
 void PlayLayer::drawPath(fz::Touch* touch) {
-    for (fz::Sprite* dot : dotList) dot->setVisible(false);
-    if (pathList.empty()) return;
+    const std::size_t shown = pathList.empty() ? 0 : showPath(touch);
+    // Only the dots past those shown are hidden: a dot hidden and shown
+    // again in one move would mark the frame changed twice for nothing.
+    for (std::size_t i = shown; i < dotList.size(); ++i) dotList[i]->setVisible(false);
+}
 
+// Turns the cannon and puts the first dots along the path; returns how many.
+std::size_t PlayLayer::showPath(fz::Touch* touch) {
     fz::Vec2 aim = convertToNodeSpace(touch->getLocation()) - cannon->getPosition();
     cannon->setRotation(std::atan2(aim.x, aim.y) * kDegreesPerRadian);
 
@@ -169,11 +190,12 @@ void PlayLayer::drawPath(fz::Touch* touch) {
             if (i % kDotSpacing == 0) showDotAt(i);
             if (pathList[i]->type == POINT_BORDER || i + 1 == count || shown == kShortDisplayDots) break;
         }
-        return;
+        return shown;
     }
     // Counted from the end so the dots always reach the landing place; a path
     // longer than the dots leaves its start near the cannon undotted.
     for (std::size_t i = count; i-- > 0 && shown < dotList.size();)
         if (i % kDotSpacing == 0) showDotAt(i);
     if (Bubble* target = bubbleAt(this, collidedRowCol)) target->setScale(kHighlightScale);
+    return shown;
 }

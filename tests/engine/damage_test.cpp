@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,102 @@ TEST(Damage, AQuadCountsWhereItsPictureShows) {
         EXPECT_NEAR(hull.getMinY(), c.hull.getMinY(), 1e-3) << c.name;
         EXPECT_NEAR(hull.getMaxX(), c.hull.getMaxX(), 1e-3) << c.name;
         EXPECT_NEAR(hull.getMaxY(), c.hull.getMaxY(), 1e-3) << c.name;
+    }
+}
+
+// Which quads count as changed: each quad of a frame is paired with the first
+// identical quad of the frame before that comes after the last pair, and
+// what stays unpaired on either side is damage. A quad here is one of 15
+// places far enough apart that their areas are never joined, in one of eight
+// colours; quads of one place and colour are identical, and a frame may draw
+// one several times.
+struct Drawn {
+    int place, colour;
+};
+
+Rect placeRect(int place) { return Rect(float(place % 3) * 250, float(place / 3) * 250, 100, 100); }
+
+void drawFrame(fz::Renderer& renderer, const std::vector<Drawn>& quads) {
+    renderer.beginFrame(Rect(0, 0, 720, 1280));
+    for (const Drawn& quad : quads) {
+        const Rect r = placeRect(quad.place);
+        const fz::Vec2 corners[4] = {fz::Vec2(r.getMinX(), r.getMinY()), fz::Vec2(r.getMaxX(), r.getMinY()),
+                                     fz::Vec2(r.getMaxX(), r.getMaxY()), fz::Vec2(r.getMinX(), r.getMaxY())};
+        renderer.drawQuad(nullptr, corners, Rect(), fz::Color4B(uint8_t(30 * quad.colour), 100, 50, 255));
+    }
+    renderer.endFrame();
+}
+
+// The places the pairing rule leaves unpaired, worked out the plain way.
+std::set<int> unpairedPlaces(const std::vector<Drawn>& before, const std::vector<Drawn>& after) {
+    std::vector<bool> paired(before.size(), false);
+    std::set<int> places;
+    std::size_t from = 0;
+    for (const Drawn& quad : after) {
+        std::size_t i = from;
+        while (i < before.size() && (before[i].place != quad.place || before[i].colour != quad.colour)) ++i;
+        if (i == before.size()) {
+            places.insert(quad.place);
+            continue;
+        }
+        paired[i] = true;
+        from = i + 1;
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!paired[i]) places.insert(before[i].place);
+    return places;
+}
+
+TEST(Damage, PairsEachQuadWithTheFirstIdenticalOneAfterTheLastPair) {
+    auto frame = [](std::size_t length, int step, int shift, int kinds) {
+        std::vector<Drawn> quads;
+        for (std::size_t i = 0; i < length; ++i) {
+            const int symbol = int((i * step + shift) % kinds);
+            quads.push_back({symbol % 15, symbol / 15});
+        }
+        return quads;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Drawn> before, after;
+    };
+    // 120 quads, 60 kinds in turn; edited so that no more areas come out
+    // than are kept apart.
+    const std::vector<Drawn> many = frame(120, 7, 0, 60);
+    std::vector<Drawn> edited = many;
+    edited.erase(edited.begin() + 40, edited.begin() + 43);                     // some go
+    edited.insert(edited.begin() + 60, many.begin() + 75, many.begin() + 79);  // some come again earlier
+    std::swap(edited[90], edited[95]);                                         // two change places
+    edited[100] = {14, 3};
+    std::vector<Drawn> moved = many;  // five go to the end
+    moved.erase(moved.begin() + 20, moved.begin() + 25);
+    moved.insert(moved.end(), many.begin() + 20, many.begin() + 25);
+    // 120 kinds, each once; then every second one of the first 80 drawn
+    // twice: a lookup of each, half of them for a kind already passed.
+    const std::vector<Drawn> distinct = frame(120, 7, 0, 120);
+    std::vector<Drawn> doubled;
+    for (std::size_t i = 0; i < 80; i += 2) doubled.insert(doubled.end(), 2, distinct[i]);
+    doubled.insert(doubled.end(), distinct.begin() + 80, distinct.end());
+    const Case cases[] = {
+        {"a repeated quad moves ahead", {{0, 0}, {1, 0}, {0, 0}, {2, 0}}, {{0, 0}, {0, 0}, {1, 0}, {2, 0}}},
+        {"one changes colour", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 1}, {2, 0}}},
+        {"the order turns round", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{3, 0}, {2, 0}, {1, 0}, {0, 0}}},
+        {"every quad again", many, many},
+        {"many quads, edited", many, edited},
+        {"many quads, five drawn last", many, moved},
+        {"many kinds, some drawn twice and some not", distinct, doubled},
+    };
+    for (const Case& c : cases) {
+        fz::Renderer renderer;
+        drawFrame(renderer, c.before);
+        drawFrame(renderer, c.after);
+        std::set<int> damaged;
+        for (const Rect& area : renderer.damage())
+            for (int place = 0; place < 15; ++place)
+                if (area == placeRect(place)) damaged.insert(place);
+        std::size_t areas = renderer.damage().size();
+        EXPECT_EQ(damaged, unpairedPlaces(c.before, c.after)) << c.name;
+        EXPECT_EQ(areas, damaged.size()) << c.name << ": an area is not one place";
     }
 }
 

@@ -121,6 +121,7 @@ public:
 
 private:
     std::vector<EventListenerTouchOneByOne*> orderedListeners() const;
+    std::vector<EventListenerTouchOneByOne*> claimersInTouchOrder(int id) const;
     Touch* touchFor(int id);
     void finishTouch(int id, Event::Type type, const Vec2& location);
     std::vector<EventListenerTouchOneByOne*> listeners_;

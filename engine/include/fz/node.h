@@ -85,8 +85,12 @@ public:
     void setRotation(float degrees);
     float getRotation() const { return rotation_; }
 
-    // Transform from this node's space into its parent's space.
-    Transform getNodeToParentTransform() const;
+    // Transform from this node's space into its parent's space; kept between
+    // frames, since most nodes do not move and every frame's walk asks.
+    const Transform& getNodeToParentTransform() const {
+        if (toParentStale_) makeNodeToParentTransform();
+        return toParent_;
+    }
     Transform getNodeToWorldTransform() const;
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
@@ -156,6 +160,7 @@ protected:
     void markDirty() const;
 
 private:
+    void makeNodeToParentTransform() const;
     void insertChild(Node* child, int z);
     void sortChildren() const;
     void detachChild(Node* child, bool cleanup);

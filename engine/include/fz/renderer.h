@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "fz/types.h"
@@ -30,6 +29,31 @@ public:
     // shows: the quad's hull is then that part's.
     void drawQuad(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
                   const Rect& inked);
+
+    // A quad as a node hands it in, with what the renderer works out from it
+    // (its hulls, texture coordinates and signature) kept beside it: a node
+    // whose quad is the same as last frame's hands in the same one, and
+    // none of that is worked out again. set() forgets what was worked out.
+    class KeptQuad {
+    public:
+        void set(Texture2D* texture, const Vec2 corners[4], const Rect& texRect, const Color4B& color,
+                 const Rect& inked);
+
+    private:
+        friend class Renderer;
+        Texture2D* texture_ = nullptr;
+        Vec2 corners_[4];
+        Rect texRect_;
+        Rect inked_;
+        Color4B color_;
+        bool hullKnown_ = false;
+        bool drawnBefore_ = false;
+        Rect hull_;       // the corners'; for culling
+        Rect shownHull_;  // the inked part's
+        Vec2 uv_[4];
+        uint64_t signature_ = 0;
+    };
+    void drawQuad(KeptQuad& quad);
     void endFrame();
 
     // Batches: consecutive quads with the same texture share one draw call.
@@ -60,6 +84,8 @@ public:
 
 private:
     void findDamage();
+    void indexPreviousQuads();
+    long nextPreviousWithSignature(uint64_t signature, long after);
     void mergeDamage();
     void separateOverlaps();
 
@@ -73,8 +99,17 @@ private:
     bool hasPrevious_ = false;
     bool fullRedraw_ = true;
     std::vector<Rect> damage_;
-    // Scratch of findDamage, kept to spare allocations.
-    std::vector<std::pair<uint64_t, uint32_t>> previousBySignature_;
+    // Scratch of findDamage, kept to spare allocations: the previous frame's
+    // quads by signature (a slot holds the first of those not yet passed,
+    // each quad the next with the same signature), and which were paired.
+    static constexpr uint32_t kNoQuad = 0xffffffffu;
+    struct SignatureSlot {
+        uint64_t signature = 0;
+        uint32_t first = kNoQuad;
+        bool used = false;
+    };
+    std::vector<SignatureSlot> signatureSlots_;
+    std::vector<uint32_t> nextWithSameSignature_;
     std::vector<bool> previousMatched_;
     std::vector<std::vector<Vertex>> spareVertices_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fz/node.h"
+#include "fz/renderer.h"
 #include "fz/texture.h"
 
 namespace fz {
@@ -59,6 +60,18 @@ private:
     const Rect& inkedPartOf(const Rect& drawn);
     bool inkedStale_ = true;
     Rect inked_;
+    // The quad of the last draw, kept while nothing it was made from changes:
+    // most sprites stand still from frame to frame.
+    struct QuadInputs {
+        Transform transform;
+        Size content;
+        Color4B color;
+    };
+    static_assert(sizeof(QuadInputs) == sizeof(Transform) + sizeof(Size) + sizeof(Color4B), "compared bit for bit");
+    void makeQuad(const QuadInputs& inputs);
+    bool quadKept_ = false;
+    QuadInputs quadInputs_;
+    Renderer::KeptQuad quad_;
 };
 
 }  // namespace fz

@@ -43,7 +43,12 @@ public:
 
 private:
     Texture2D();
-    const BackendTexture& settled() const;
+    // Inline: the backend asks for the handle of every quad it draws.
+    const BackendTexture& settled() const {
+        if (pending_) waitForPixels();
+        return texture_;
+    }
+    void waitForPixels() const;
     BackendTexture texture_;
     bool pending_ = false;
     std::string key_;

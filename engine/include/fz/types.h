@@ -101,8 +101,18 @@ struct Transform {
 
     static Transform identity() { return {}; }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    // this * other: apply other first, then this.
-    Transform operator*(const Transform& o) const;
+    // this * other: apply other first, then this. Inline: every node of
+    // every frame's walk makes one.
+    Transform operator*(const Transform& o) const {
+        Transform r;
+        r.a = a * o.a + c * o.b;
+        r.b = b * o.a + d * o.b;
+        r.c = a * o.c + c * o.d;
+        r.d = b * o.c + d * o.d;
+        r.tx = a * o.tx + c * o.ty + tx;
+        r.ty = b * o.tx + d * o.ty + ty;
+        return r;
+    }
     Transform inverse() const;
     // The axis-aligned rectangle that holds (0,0)..size once transformed.
     Rect applyToRect(const Size& size) const;
