@@ -314,12 +314,19 @@ SDL_Texture* TurnedCopies::turned(SDL_Renderer* renderer, const SDL_Texture* fro
     if (!takePiece(from, pixels, piece)) return nullptr;
     Copy copy;
     if (copies_.size() >= kCopiesKept) {
-        copy = copies_.front();  // its picture is taken over when large enough
-        copies_.erase(copies_.begin());
+        // The oldest copy whose picture is large enough is taken over, else
+        // the oldest: a sweep widens the box a pixel or two at a time, and
+        // each copy would otherwise be made anew for every step of it.
+        auto fits = [&](const Copy& kept) { return kept.capacityWidth >= width && kept.capacityHeight >= height; };
+        auto taken = std::find_if(copies_.begin(), copies_.end(), fits);
+        if (taken == copies_.end()) taken = copies_.begin();
+        copy = *taken;
+        copies_.erase(taken);
     }
     if (copy.capacityWidth < width || copy.capacityHeight < height) {
         if (copy.texture) SDL_DestroyTexture(copy.texture);
-        copy.capacityWidth = std::max(width, copy.capacityWidth), copy.capacityHeight = std::max(height, copy.capacityHeight);
+        auto roomFor = [](int size, int capacity) { return (std::max(size, capacity) + 15) / 16 * 16; };
+        copy.capacityWidth = roomFor(width, copy.capacityWidth), copy.capacityHeight = roomFor(height, copy.capacityHeight);
         copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          copy.capacityWidth, copy.capacityHeight);
         if (!copy.texture) return nullptr;
